@@ -1,0 +1,4 @@
+// dorv: the interactive program.
+#include "app/startup.h"
+
+int main(int argc, char** argv) { return runProgram(argc, argv); }

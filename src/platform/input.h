@@ -1,0 +1,56 @@
+// The mouse driver, the keyboard and the clock, emulated over the backend's input events.
+//
+// Every read of the mouse or the keyboard first pumps the backend: it takes the events that
+// have arrived, updates the state below, presents the window when the surface changed (at most
+// 60 times a second) and, when nothing new came, sleeps about a millisecond so that a program
+// polling in a loop costs almost no CPU. The program's nested modal loops therefore never need
+// a present call of their own.
+#pragma once
+
+#include <cstdint>
+
+// ---------------------------------------------------------------- mouse driver
+// Resets the driver: cursor hidden (visibility counter -1), position at the centre of the
+// screen, range the whole screen, default arrow. Returns the number of buttons (2), or 0 when
+// the backend has no pointing device.
+int mouseDriverReset();
+// Visibility counter: hide lowers it, show raises it up to 0; the cursor is visible at 0.
+void mouseDriverShow();
+void mouseDriverHide();
+bool mouseDriverCursorVisible();
+// Position and buttons (bit 0 left, bit 1 right) after pumping the backend.
+void mouseDriverState(int& x, int& y, int& buttons);
+// Moves the cursor (and warps the real pointer), clamped to the range.
+void mouseDriverSetPosition(int x, int y);
+void mouseDriverSetRange(int xmin, int ymin, int xmax, int ymax);
+// 16 screen-mask words then 16 cursor-mask words, one word a row, MSB the leftmost pixel.
+void mouseDriverSetCursor(const uint16_t masks[32], int hotX, int hotY);
+void mouseDriverSetSpeed(int horizontalMickeys, int verticalMickeys);
+// The text-mode software cursor masks (screen mask, cursor mask) applied to a character cell.
+void mouseDriverSetTextCursor(uint16_t screenMask, uint16_t cursorMask);
+
+// ---------------------------------------------------------------- keyboard
+// A queue of bytes: characters as code page 437 codes, Enter 13, Escape 27, Backspace 8,
+// cursor and function keys as 0 followed by their scan code.
+bool keyboardHit();    // pumps the backend
+int keyboardRead();    // waits (pumping) until a byte is there
+void keyboardPush(uint8_t byte);
+
+// ---------------------------------------------------------------- clock
+long long calendarSeconds();  // seconds since the epoch (virtual in the headless backend)
+uint32_t timerTicks();        // ticks since local midnight, 1193182 / 65536 a second
+void delayMs(int ms);         // pumps while it waits, so the window stays alive
+
+// ---------------------------------------------------------------- events
+// Takes pending backend events and presents when needed; sleeps ~1 ms when nothing was new.
+void pumpInput();
+// Presents at once if the surface changed (used before long computations).
+void presentNow();
+// Called when the user closes the window (the program's Exit command).
+void setWindowCloseHandler(void (*handler)());
+
+// ---------------------------------------------------------------- frame composition
+// Composes what the window shows: the graphics surface or the active text screen, with the
+// mouse cursor drawn in when visible. Writes 640 x 480 palette indices (text screens are
+// centred vertically) into `pixels`.
+void composeFrame(uint8_t* pixels);

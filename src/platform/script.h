@@ -1,0 +1,39 @@
+// Scripted input for the headless backend: timed events against a virtual clock.
+//
+// The virtual clock starts at 0 and advances by 1 ms at every input poll and by the length of
+// every delay. An event is delivered by the first poll at or after its time. When the script is
+// exhausted and the program waits for input again (a poll that finds nothing new), the run ends
+// by throwing ScriptExhausted. With no script loaded (dorv-batch), polls simply find nothing.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct ScriptExhausted : std::runtime_error {
+    ScriptExhausted() : std::runtime_error("input script exhausted") {}
+};
+
+enum class ScriptAction : uint8_t { MOVE, PRESS, RELEASE, KEYS, SCREENSHOT, TEXT_SCREENSHOT, CLOSE };
+
+struct ScriptEvent {
+    uint64_t atMs;       // virtual time of delivery
+    ScriptAction action;
+    int x = 0, y = 0;    // MOVE
+    int button = 0;      // PRESS, RELEASE: 1 left, 2 right
+    std::string text;    // KEYS: queue bytes; SCREENSHOT: PNG path
+};
+
+// Replaces the script and restarts the virtual clock at 0.
+void loadScript(const std::vector<ScriptEvent>& events);
+// Parses a script text, one command a line, '#' comments:
+//   wait MS | move X Y | press left|right | release left|right | click X Y [left|right]
+//   key N (a byte) | ext N (0 then scan code N) | type TEXT | shot PATH | textshot PATH | close
+// Each command happens at the current script time; `wait` advances it; `click` is a move, a
+// press 20 ms later and a release 20 ms after that. Throws std::invalid_argument on a bad line.
+std::vector<ScriptEvent> parseScript(const std::string& text);
+// Removes any script: polls find nothing and never throw.
+void clearScript();
+bool scriptExhausted();
+uint64_t virtualMillis();
