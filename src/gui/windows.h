@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/screen.h"
 #include "platform/graphics.h"
@@ -42,6 +43,23 @@ void drawOkCancelPair(int okX, int okY, int cancelX, int cancelY);
 // The screen-save reserve (65,500 bytes held from initScreen on).
 void releaseReserve();
 void reacquireReserve();
+
+bool reserveHeld();
+
+// The geometry of a message box: its lines, the box and the centre of its OK button.
+struct MessageBoxLayout {
+    std::vector<std::string> lines;
+    int linePitch = 0;
+    int centreX = 0;
+    Rect box = {0, 0, 0, 0};
+    int okX = 0, okY = 0;
+};
+// In the current font (messageBox selects size 5 first).
+std::vector<std::string> wrapMessage(const std::string& text);
+MessageBoxLayout layoutMessageBox(const std::string& text);
+
+// Test hook: the next `count` buffer allocations of the window layer fail.
+void simulateAllocationFailures(int count);
 
 // Memory shortage: the message box, graphics mode left, the program ended with `code`.
 [[noreturn]] void fatalMemoryExit(const std::string& message, int code);
