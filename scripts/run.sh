@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds Dorv Explorer and runs it. Without arguments it opens the bundled samples
+# (data/t02.ndf data/t02.ptt data/t02i.ptt); with arguments it passes them to the program.
+# Where no display is available it runs a short headless demonstration instead.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/deps.sh"
+dorv_install_dependencies
+
+cmake --preset release -S "$root" >/dev/null
+cmake --build "$root/build/release" --target dorv dorv-batch dorv-ptt 2>&1 | tail -n 3
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  if [ -x "$root/data/demo.sh" ]; then
+    echo "No display available: running the headless demonstration instead."
+    exec "$root/data/demo.sh" "$root/build/release"
+  fi
+  echo "No display available (DISPLAY is not set): the window of dorv cannot open." >&2
+  exit 1
+fi
+
+if [ $# -eq 0 ] && [ -f "$root/data/t02.ndf" ]; then
+  cd "$root/data"
+  exec "$root/build/release/dorv" t02.ndf t02.ptt t02i.ptt
+fi
+exec "$root/build/release/dorv" "$@"
