@@ -1,0 +1,125 @@
+#include "files/netdef_file.h"
+
+#include <cstdio>
+
+#include "engine/random.h"
+#include "files/patterns.h"
+#include "gui/windows.h"
+
+namespace {
+
+void writeDefinitionLines(TextStream& out, const NetDefinition& d) {
+    streamPrintf(out, "%2d\n", d.numModules);
+    for (int layer = 0; layer <= 2 * d.numModules; ++layer) {
+        streamPrintf(out, "%2d %2d %2d\n", d.planeNumber[layer], d.planeSize[layer],
+                     d.maskSize[layer]);
+    }
+    streamPrintf(out, "%f\n", d.alpha);
+    streamPrintf(out, "%d\n", d.decision);
+    for (int m = 1; m <= d.numModules; ++m)
+        streamPrintf(out, "%f ", d.r[m]);
+    streamPrintf(out, "\n");
+    for (int m = 1; m <= d.numModules; ++m)
+        streamPrintf(out, "%f ", d.q[m]);
+}
+
+// Reads the structure lines and checks them against the ranges; false on any failure.
+bool readCheckedStructure(NumberReader& reader, NetDefinition& d) {
+    return readStructureLines(reader, d, false) && netDefinitionInRange(d);
+}
+
+// Sets the new structure of `d` and allocates and initialises the net for it. A net that
+// cannot be allocated ends the program.
+void buildNetFor(const NetDefinition& d) {
+    netDefinition = d;
+    if (allocateNet() != 0) fatalMemoryExit(NET_MEMORY_MESSAGE, 9);
+    initialiseNet();
+}
+
+int readFailure(const std::string& fileName) {
+    reportFileError(FILE_READ_ERROR, fileName);
+    return 1;
+}
+
+}  // namespace
+
+bool readStructureLines(NumberReader& reader, NetDefinition& d, bool withSColumn) {
+    int16_t modules = 0;
+    if (!readInteger(reader, modules) || modules < MIN_MODULES || modules > MAX_MODULES) {
+        return false;
+    }
+    d.numModules = modules;
+    for (int layer = 0; layer <= 2 * modules; ++layer) {
+        if (!readInteger(reader, d.planeNumber[layer]) ||
+            !readInteger(reader, d.planeSize[layer]) || !readInteger(reader, d.maskSize[layer])) {
+            return false;
+        }
+        if (withSColumn && !readInteger(reader, d.sColumn[layer])) return false;
+        // Squares of out-of-range sides are refused by the range check; keep them from wrapping.
+        d.planeSizeSquared[layer] = static_cast<int16_t>(d.planeSize[layer] * d.planeSize[layer]);
+        d.maskSizeSquared[layer] = static_cast<int16_t>(d.maskSize[layer] * d.maskSize[layer]);
+    }
+    return true;
+}
+
+bool readParameterLines(NumberReader& reader, NetDefinition& d) {
+    if (!readFloat(reader, d.alpha) || !readInteger(reader, d.decision)) return false;
+    for (int m = 1; m <= d.numModules; ++m) {
+        if (!readFloat(reader, d.r[m])) return false;
+    }
+    for (int m = 1; m <= d.numModules; ++m) {
+        if (!readFloat(reader, d.q[m])) return false;
+    }
+    return true;
+}
+
+int writeNetDefinition(const std::string& fileName) {
+    SafeSave save;
+    if (!beginSafeSave(save, fileName)) {
+        reportFileError(FILE_CANNOT_OPEN, fileName);
+        return 1;
+    }
+    writeDefinitionLines(save.stream, netDefinition);
+    if (!finishSafeSave(save)) {
+        reportFileError(FILE_WRITE_ERROR, fileName);
+        return 1;
+    }
+    return 0;
+}
+
+int readNetDefinition(const std::string& fileName) {
+    NumberFile file(fileName);
+    if (!file.isOpen()) {
+        reportFileError(FILE_CANNOT_OPEN, fileName);
+        return 1;
+    }
+    NetDefinition d = netDefinition;
+    if (!readCheckedStructure(file.reader, d) || !readParameterLines(file.reader, d)) {
+        return readFailure(fileName);
+    }
+    netDefinition = d;
+    return 0;
+}
+
+int loadStartupNetDefinition(const std::string& fileName) {
+    NumberFile file(fileName);
+    if (!file.isOpen()) {
+        reportFileError(FILE_CANNOT_OPEN, fileName);
+        return 1;
+    }
+    NetDefinition d = netDefinition;
+    if (!readCheckedStructure(file.reader, d)) return readFailure(fileName);
+    // The structure is sound: the net is built (one full set of random draws) before the
+    // parameters are read, as start-up always did.
+    const NetDefinition before = netDefinition;
+    NetDefinition parameters = d;
+    buildNetFor(d);
+    if (!readParameterLines(file.reader, parameters)) {
+        // Start-up falls back to the default structure: give it the state it had.
+        freeNet(captureNetShape());
+        netDefinition = before;
+        return readFailure(fileName);
+    }
+    netDefinition = parameters;
+    return 0;
+}

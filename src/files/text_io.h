@@ -1,0 +1,57 @@
+// Text files of the program: the number scanner of the definition and net readers, the text
+// stream every writer prints through (line feeds become carriage return plus line feed in files),
+// and saving through a temporary file so that a failed save never destroys the previous file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// ---------------------------------------------------------------- reading numbers
+// Values are decimal numbers after any amount of white space; the layout of lines does not
+// matter, so carriage returns are white space like line feeds.
+struct NumberReader {
+    std::FILE* file = nullptr;
+};
+
+// A number reader over a file opened for reading, closed when it goes out of scope.
+struct NumberFile {
+    NumberReader reader;
+    explicit NumberFile(const std::string& fileName);
+    ~NumberFile();
+    NumberFile(const NumberFile&) = delete;
+    NumberFile& operator=(const NumberFile&) = delete;
+    bool isOpen() const { return reader.file != nullptr; }
+};
+
+// A 16-bit integer with any number of digits; false when it is missing, malformed or does not
+// fit 16 bits.
+bool readInteger(NumberReader& reader, int16_t& value);
+// A finite single-precision number in fixed or exponent notation; false when it is missing,
+// malformed or out of the float range.
+bool readFloat(NumberReader& reader, float& value);
+
+// ---------------------------------------------------------------- writing text
+struct TextStream {
+    std::FILE* file = nullptr;
+    bool crlf = false;    // write each line feed as carriage return plus line feed
+    bool failed = false;  // a write reported failure
+};
+
+// printf into the stream; marks the stream failed when the write fails.
+void streamPrintf(TextStream& stream, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// ---------------------------------------------------------------- saving safely
+// A file written beside its target and renamed over it only when every write succeeded.
+struct SafeSave {
+    std::string target;    // the name as the caller passed it
+    std::string tempPath;  // the temporary file in the target's directory
+    TextStream stream;     // CR+LF line ends
+};
+
+// Creates the temporary file; false when it cannot be created.
+bool beginSafeSave(SafeSave& save, const std::string& target);
+// Closes the temporary file and renames it over the target; false (and the temporary file
+// removed, the target untouched) when any write, the close or the rename failed.
+bool finishSafeSave(SafeSave& save);
