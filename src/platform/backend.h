@@ -39,6 +39,11 @@ uint64_t backendMillis();
 void backendSleepMs(int ms);
 // Calendar seconds since the epoch.
 long long backendCalendarSeconds();
+// Milliseconds since local midnight (the base of the BIOS timer tick counter).
+uint32_t backendMillisSinceMidnight();
+// True when presented frames are shown to somebody (false headless, where composing them would
+// only cost time).
+bool backendShowsFrames();
 // Moves the real pointer (no-op headless).
 void backendWarpPointer(int x, int y);
 // Called when a poll found nothing new; the headless backend ends a run whose script is

@@ -32,8 +32,10 @@ void mouseDriverSetTextCursor(uint16_t screenMask, uint16_t cursorMask);
 // ---------------------------------------------------------------- keyboard
 // A queue of bytes: characters as code page 437 codes, Enter 13, Escape 27, Backspace 8,
 // cursor and function keys as 0 followed by their scan code.
-bool keyboardHit();    // pumps the backend
-int keyboardRead();    // waits (pumping) until a byte is there
+// keyboardHit pumps the backend without the idle sleep, so the Escape polls of a long
+// computation cost next to nothing; the waits (keyboardRead, the mouse reads) do sleep.
+bool keyboardHit();
+int keyboardRead();  // waits (pumping) until a byte is there
 void keyboardPush(uint8_t byte);
 
 // ---------------------------------------------------------------- clock
@@ -48,6 +50,9 @@ void pumpInput();
 void presentNow();
 // Called when the user closes the window (the program's Exit command).
 void setWindowCloseHandler(void (*handler)());
+// Forgets held buttons and queued keystrokes (a new script starts from a released mouse and an
+// empty keyboard).
+void resetInputState();
 
 // ---------------------------------------------------------------- frame composition
 // Composes what the window shows: the graphics surface or the active text screen, with the
