@@ -49,8 +49,10 @@ struct Palette {
 Palette getPalette();
 void setRgbPalette(int hardwareColour, int red, int green, int blue);
 void resetPalette();  // the standard VGA colours
-// The 8-bit RGB of a palette index as presented now.
+// The 8-bit RGB of a palette index as presented now. Six-bit levels v become (v * 255 + 31) / 63.
 void paletteIndexToRgb(int index, uint8_t rgb[3]);
+// The 8-bit RGB of a palette index in the standard VGA colours, whatever the palette holds.
+void standardPaletteIndexToRgb(int index, uint8_t rgb[3]);
 
 // ---------------------------------------------------------------- primitives
 void putPixel(int x, int y, int colour);
@@ -120,5 +122,8 @@ void clearFramebufferDirty();
 // Writes an indexed image (width x height palette indices) as an RGB PNG using the current
 // palette; false when the file cannot be written.
 bool writeIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height);
+// The same with the 16 colours given (8-bit RGB per palette index).
+bool writeIndexedPngWithColours(const std::string& path, const uint8_t* pixels, int width,
+                                int height, const uint8_t colours[16][3]);
 // The graphics surface as a PNG (no mouse cursor in it).
 bool saveScreenshot(const std::string& path);

@@ -40,6 +40,9 @@ void textShowCursor(bool shown);
 // Renders the active text screen as palette indices into a 640 x (rows * cell height) image;
 // returns its height. The font comes from the console font built into the program.
 int renderTextScreen(uint8_t* pixels, int capacityBytes);
+// The 8-bit RGB of an attribute colour: the standard VGA colours, since setting a text mode
+// reloads them whatever the graphics palette held.
+void textPaletteIndexToRgb(int index, uint8_t rgb[3]);
 // The text screen as a PNG.
 bool saveTextScreenshot(const std::string& path);
 
