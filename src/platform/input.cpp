@@ -262,8 +262,8 @@ void rememberPresentedFrame() {
 void presentFrame() {
     static std::vector<uint8_t> frame(SCREEN_WIDTH * SCREEN_HEIGHT);
     rememberPresentedFrame();
-    clearFramebufferDirty();
     composeFrame(frame.data());
+    clearFramebufferDirty();  // after composing: the text cursor touches a cell while drawn
     uint8_t palette[16][3];
     for (int i = 0; i < 16; ++i)
         paletteIndexToRgb(i, palette[i]);
