@@ -34,18 +34,20 @@ void clearIdentifications();
 void resetRecognitionStats();
 
 struct ActiveOutputs {
-    int count;  // C-planes of the module whose first cell is greater than 0
+    int count;  // C-planes of the current module whose first cell is greater than 0
     int last;   // index of the last such plane (meaningful when count > 0)
 };
-// Counts the active output planes of module m.
-ActiveOutputs countActiveOutputs(int m);
+// Counts the active output planes of the current module ('Current module').
+ActiveOutputs countActiveOutputs();
 
-// Decides the current pattern from the output of module m (the current module), searching r[m]
-// as allowed by the decision parameter, and stores the identification of `patternIndex`.
-// Returns 1 when finished and 0 when the user cancelled a recomputation (nothing stored, r[m]
-// restored); `rUsed` receives the last r tried.
-int decide(int m, int patternIndex, float& rUsed);
+// Decides the current pattern from the output of the current module, searching that module's r
+// as far as the decision parameter allows, and stores the identification of the current
+// pattern index. Returns 1 when finished and 0 when the user cancelled a recomputation (nothing
+// stored, r restored); `rUsed` receives the last r tried, with which the module's cells were
+// left computed.
+int decide(float& rUsed);
 
-// Scores a completed run over n patterns against `trainPatterns` categories: the counts, the
-// tally and the Last percentages (all 0 when n is not a multiple of trainPatterns).
-void scoreRecognition(int n, int trainPatterns);
+// Scores a completed run over the n patterns of the selected set against the train patterns:
+// the counts, the tally and the Last percentages (all 0 when n is not a multiple of the number
+// of train patterns, or when n is 0).
+void scoreRecognition(int n);

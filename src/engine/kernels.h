@@ -1,0 +1,74 @@
+// The cell kernels of the forward pass, on plain arrays, each in a fast form (rows of cells at a
+// time, so the inner loops run across the cells of a row and vectorise) and a plain reference
+// form (one cell at a time, exactly as the formulas read). Both give every cell the same
+// sequence of single-precision operations, so they agree bit for bit; a test holds them to it.
+//
+// Windows: a cell at (y, x) reads rows y .. y + R - 1 and columns x .. x + Q - 1 of its source
+// plane, clipped at the source's bottom and right edge (windowExtent); an empty window reads
+// nothing. The fast kernels take a range of rows [y0, y1) so that rows can be shared out.
+#pragma once
+
+#include <cstdint>
+
+// Rows (or columns) of a window of side `mask` starting at `start` in a source of side
+// `sourceSide`: `mask` when it fits, else what is left (zero or negative: empty).
+inline int windowExtent(int start, int mask, int sourceSide) {
+    return start + mask <= sourceSide ? mask : sourceSide - start;
+}
+
+// An S-layer: K' source planes of side s' (the preceding C-layer), masks of side M, S-planes of
+// side s.
+struct SLayerGeometry {
+    int inputPlanes;  // K'
+    int sourceSide;   // s'
+    int maskSide;     // M
+    int side;         // s
+};
+
+// A C-layer: K S-planes of side s_S feed K C-planes of side s through masks of side M_C.
+struct CLayerGeometry {
+    int planes;      // K (S-planes = C-planes)
+    int sourceSide;  // s_S
+    int maskSide;    // M_C
+    int side;        // s
+};
+
+// 1 / n as the correctly rounded float (n is an exact integer below 2^24).
+inline float reciprocalOf(int64_t n) {
+    return 1.0f / static_cast<float>(n);
+}
+
+// ---------------------------------------------------------------- S-layer
+// source [kappa][y][x] (K' planes of side s'); masks [kappa][dy][dx] (one S-plane's masks);
+// v and out [y][x] (side s).
+//
+// The inhibitory input v of every S-cell position: sqrt of the sum of (g * u) * u over
+// kappa, dy, dx. It does not depend on the S-plane, so one v-plane serves the whole layer.
+void sInhibitionRows(const SLayerGeometry& geometry, const float* source, float g, int y0, int y1,
+                     float* v);
+// S-cells of one plane: e = sum of a * u over kappa, dy, dx; h = (1 + e) / (1 + (r / (1 + r))
+// * b * v) - 1 in double, rounded to float; out = r * h when h > 0, else 0.
+void sPlaneRows(const SLayerGeometry& geometry, const float* source, const float* masks, float b,
+                float r, const float* v, int y0, int y1, float* out);
+
+// Reference forms: one S-cell, and its inhibitory input alone.
+float sInhibitionCell(const SLayerGeometry& geometry, const float* source, float g, int y, int x);
+float sCellReference(const SLayerGeometry& geometry, const float* source, const float* masks,
+                     float g, float b, float r, int y, int x);
+
+// ---------------------------------------------------------------- C-layer
+// sCells [k][y][x] (K planes of side s_S); sPlane one of them; v and out [y][x] (side s).
+//
+// The inhibitory input of every C-cell position: the sum of d' * u over k', dy, dx, then divided
+// by K. Shared by all C-planes of the layer.
+void cInhibitionRows(const CLayerGeometry& geometry, const float* sCells, float dPrime, int y0,
+                     int y1, float* v);
+// C-cells of one plane: e = sum of d * u over its own S-plane's window; t = (1 + e) / (1 + v) - 1
+// in double, rounded to float; out = t / (alpha + t) when t > 0, else 0.
+void cPlaneRows(const CLayerGeometry& geometry, const float* sPlane, float d, float alpha,
+                const float* v, int y0, int y1, float* out);
+
+float cInhibitionCell(const CLayerGeometry& geometry, const float* sCells, float dPrime, int y,
+                      int x);
+float cCellReference(const CLayerGeometry& geometry, const float* sCells, int k, float d,
+                     float dPrime, float alpha, int y, int x);

@@ -1,0 +1,117 @@
+// Seed selection and reinforcement of a module's S-planes.
+#include "engine/learning.h"
+
+#include <new>
+
+#include "app/workmode.h"
+#include "engine/compute.h"
+#include "engine/kernels.h"
+#include "engine/net.h"
+#include "files/patterns.h"
+#include "gui/windows.h"
+
+namespace {
+
+// The strongest win of one S-plane so far in this learning step.
+struct Seed {
+    float value = 0.0f;
+    int16_t y = 0;
+    int16_t x = 0;
+};
+
+// The winner of one S-column position over the planes of pattern `category`.
+struct Winner {
+    int plane = -1;
+    float value = 0.0f;
+    int y = 0;
+    int x = 0;
+};
+
+// The first cell met that is greater than 0 and than every cell met before it, over the
+// S-column of side `column` at (y, x) of every plane of the category, planes in ascending order.
+Winner findWinner(int m, const std::vector<int16_t>& map, int category, int column, int y, int x) {
+    const int side = net.modules[m].sSide;
+    Winner winner;
+    for (int k = 0; k < static_cast<int>(map.size()); ++k) {
+        if (map[k] != category) continue;
+        const float* plane = sPlane(m, k);
+        for (int dy = 0; dy < column; ++dy) {
+            for (int dx = 0; dx < column; ++dx) {
+                const float value = plane[(y + dy) * side + x + dx];
+                if (value > winner.value) winner = {k, value, y + dy, x + dx};
+            }
+        }
+    }
+    return winner;
+}
+
+// Adds q * g * u to every weight of S-plane k's masks under the seed's window, and q * v to its
+// inhibitory weight.
+void reinforce(int m, int k, const Seed& seed, float q) {
+    const ModuleStorage& module = net.modules[m];
+    const int mask = module.maskSide;
+    const int sourceSide = cSideOf(m - 1);
+    const float g = reciprocalOf(int64_t{mask} * mask * module.inputPlanes);
+    const int rows = windowExtent(seed.y, mask, sourceSide);
+    const int columns = windowExtent(seed.x, mask, sourceSide);
+    for (int kappa = 0; kappa < module.inputPlanes; ++kappa) {
+        float* weights = excitatoryMask(m, k, kappa);
+        const float* source = cPlane(m - 1, kappa);
+        for (int dy = 0; dy < rows; ++dy) {
+            for (int dx = 0; dx < columns; ++dx) {
+                const float u = source[(seed.y + dy) * sourceSide + seed.x + dx];
+                weights[dy * mask + dx] = weights[dy * mask + dx] + q * g * u;
+            }
+        }
+    }
+    inhibitoryWeight(m, k) =
+        inhibitoryWeight(m, k) + q * vCellForSLayer(m - 1, seed.y, seed.x, rows, columns);
+}
+
+std::vector<Seed> obtainSeeds(int planes) {
+    try {
+        return std::vector<Seed>(static_cast<size_t>(planes));
+    } catch (const std::bad_alloc&) {
+        fatalMemoryExit(NET_MEMORY_MESSAGE, 9);
+    }
+}
+
+}  // namespace
+
+std::vector<int16_t> buildCategoryMap(int planes, int patterns) {
+    std::vector<int16_t> map(static_cast<size_t>(planes), -1);
+    if (patterns <= 0) return map;
+    const int each = planes / patterns;
+    const int extra = planes % patterns;
+    int plane = 0;
+    for (int pattern = 0; pattern < patterns && plane < planes; ++pattern) {
+        const int count = pattern < extra ? each + 1 : each;
+        for (int i = 0; i < count; ++i)
+            map[plane++] = static_cast<int16_t>(pattern);
+    }
+    return map;
+}
+
+int learnModule(int m) {
+    const ModuleStorage& module = net.modules[m];
+    const std::vector<int16_t> map = buildCategoryMap(module.planes, trainSet.count);
+    std::vector<Seed> seeds = obtainSeeds(module.planes);
+    const int category = explorerState.currentPattern;
+    const int column = netDefinition.sColumn[2 * m - 1];
+    const int last = module.sSide - column;
+    for (int y = 0; y <= last; ++y) {
+        for (int x = 0; x <= last; ++x) {
+            const Winner winner = findWinner(m, map, category, column, y, x);
+            if (winner.plane >= 0 && winner.value > seeds[winner.plane].value) {
+                seeds[winner.plane] = {winner.value, static_cast<int16_t>(winner.y),
+                                       static_cast<int16_t>(winner.x)};
+            }
+            if (escapeAmongWaitingKeys()) return 1;
+        }
+    }
+    const float q = netDefinition.q[m];
+    for (int k = 0; k < module.planes; ++k) {
+        if (seeds[k].value > 0.0f) reinforce(m, k, seeds[k], q);
+    }
+    return 0;
+}

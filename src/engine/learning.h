@@ -1,0 +1,15 @@
+// Learning: the division of a module's S-planes among the train patterns, the choice of seed
+// cells in the S-columns, and the reinforcement of the seeds' masks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The train pattern each S-plane belongs to: with K planes and P patterns, patterns 0 .. e - 1
+// (e = K mod P) get K div P + 1 consecutive planes each from plane 0, the others K div P; with
+// fewer planes than patterns the last patterns get none.
+std::vector<int16_t> buildCategoryMap(int planes, int patterns);
+
+// One learning step of module m for the train pattern at the current pattern index, from the
+// last forward pass. Returns 1 when the user cancelled with Escape (no weight changed), else 0.
+int learnModule(int m);

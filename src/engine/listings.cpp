@@ -1,0 +1,159 @@
+// The numeric listings of planes and weights, and their pause.
+#include "engine/listings.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/workmode.h"
+#include "engine/net.h"
+#include "gui/screen.h"
+#include "platform/textscreen.h"
+
+bool listingPauseOn = true;
+
+namespace {
+
+// The switches as they were when the listings were suspended.
+struct SavedSwitches {
+    int16_t sPlane;
+    int16_t cPlane;
+    int16_t weight;
+};
+SavedSwitches savedSwitches{};
+
+constexpr uint8_t LISTING_ATTRIBUTE = 0x07;  // light grey on black
+
+bool numericalDisplay() {
+    return explorerState.displayType != GRAPHIC;
+}
+
+std::string format(const char* spec, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, spec, value);
+    return buffer;
+}
+
+std::string formatInt(const char* spec, int value) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, spec, value);
+    return buffer;
+}
+
+void writeBanner(const std::string& middle) {
+    writeListing("\n====================================\n");
+    writeListing(middle);
+    writeListing("\n====================================\n\n");
+}
+
+// One mask of side `side`: weights of 1.0 or more with "%7.2f ", the others as dashes.
+void listMask(const float* mask, int side) {
+    std::string text;
+    for (int dy = 0; dy < side; ++dy) {
+        for (int dx = 0; dx < side; ++dx) {
+            const float weight = mask[dy * side + dx];
+            text += weight >= 1.0f ? format("%7.2f ", weight) : "    --  ";
+        }
+        text += "\n";
+    }
+    text += "\n";
+    writeListing(text);
+}
+
+// Waits until every mouse button is up; true when both were down together meanwhile.
+bool waitButtonsReleased(int buttons) {
+    bool both = buttons == MOUSE_BOTH;
+    while (buttons != MOUSE_NONE) {
+        buttons = mouseButtons();
+        if (buttons == MOUSE_BOTH) both = true;
+    }
+    return both;
+}
+
+}  // namespace
+
+void suspendListings() {
+    savedSwitches = {explorerState.sPlaneDisplaying, explorerState.cPlaneDisplaying,
+                     explorerState.weightDisplaying};
+    explorerState.sPlaneDisplaying = 0;
+    explorerState.cPlaneDisplaying = 0;
+    explorerState.weightDisplaying = 0;
+}
+
+void resumeListings() {
+    explorerState.sPlaneDisplaying = savedSwitches.sPlane;
+    explorerState.cPlaneDisplaying = savedSwitches.cPlane;
+    explorerState.weightDisplaying = savedSwitches.weight;
+}
+
+bool sPlaneListingActive() {
+    return explorerState.sPlaneDisplaying != 0 && numericalDisplay();
+}
+bool cPlaneListingActive() {
+    return explorerState.cPlaneDisplaying != 0 && numericalDisplay();
+}
+bool weightListingActive() {
+    return explorerState.weightDisplaying != 0 && numericalDisplay();
+}
+
+void writeListing(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (textModeActive()) textWrite(text, LISTING_ATTRIBUTE);
+}
+
+int listingPause() {
+    if (!listingPauseOn) return 0;
+    std::fflush(stdout);
+    int buttons = MOUSE_NONE;
+    while (!keyAvailable()) {
+        buttons = mouseButtons();
+        if (buttons != MOUSE_NONE) return waitButtonsReleased(buttons) ? 1 : 0;
+    }
+    return readKey() == KEY_ESCAPE ? 1 : 0;
+}
+
+void listLayerBanner(const char* layer, int m) {
+    char middle[64];
+    std::snprintf(middle, sizeof middle, "=             %s%d layer            =", layer, m);
+    writeBanner(middle);
+}
+
+void listPlaneHeading(const char* kind, int k) {
+    char heading[64];
+    std::snprintf(heading, sizeof heading, "\n\nActivity of cells of %s-plane %d\n\n", kind, k);
+    writeListing(heading);
+}
+
+void listPlaneCells(const float* plane, int side) {
+    std::string text;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const float value = plane[y * side + x];
+            const char* end = x == side - 1 ? "\n" : "";
+            if (value <= 0.0f) {
+                text += "    --  ";
+                text += end;
+            } else {
+                text += format("%7.2f ", value);
+                text += end;
+            }
+        }
+    }
+    writeListing(text);
+}
+
+int listWeights(int m) {
+    if (!weightListingActive()) return 0;
+    writeBanner(formatInt("=        Weights of module %d       =", m));
+    const ModuleStorage& module = net.modules[m];
+    for (int k = 0; k < module.planes; ++k) {
+        char heading[80];
+        std::snprintf(heading, sizeof heading, "\n\nWeights of S-plane %d of module %d\n\n", k, m);
+        writeListing(heading);
+        writeListing(format("Inhibitory weight : %7.2f\n\n", inhibitoryWeight(m, k)));
+        for (int kappa = 0; kappa < module.inputPlanes; ++kappa) {
+            listMask(excitatoryMask(m, k, kappa), module.maskSide);
+            if (listingPause() != 0) return 1;
+        }
+    }
+    return 0;
+}
