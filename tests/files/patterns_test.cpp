@@ -1,0 +1,168 @@
+// The pattern file reader: layout and checksum, the refusals in file order, and a set that
+// stays exactly as it was whenever a file is refused.
+#include <gtest/gtest.h>
+
+#include "app/workmode.h"
+#include "file_support.h"
+#include "files/patterns.h"
+
+using namespace filetest;
+
+namespace {
+
+// Two 8 x 8 patterns (9 bytes each, the ninth padding): a diagonal and a frame.
+std::string twoPatternBytes() {
+    std::string a = "\x80\x40\x20\x10\x08\x04\x02\x01";
+    std::string b = "\xFF\x81\x81\x81\x81\x81\x81\xFF";
+    return a + '\x5A' + b + '\x00';
+}
+
+// Reads `bytes` as a file into the input set; returns the reader's result and its message.
+struct ReadOutcome {
+    int result;
+    std::string message;
+};
+ReadOutcome readAsFile(const std::string& bytes, const std::string& name = "t.ptt") {
+    std::filesystem::path path = scratchDir() / name;
+    writeBytes(path, bytes);
+    ::testing::internal::CaptureStderr();
+    int result = readPatternFile(inputSet, path.string());
+    std::string message = ::testing::internal::GetCapturedStderr();
+    // The message names the file as it was passed; keep only the bare name for comparison.
+    size_t at = message.find(path.string());
+    if (at != std::string::npos) message.replace(at, path.string().size(), name);
+    return {result, message};
+}
+
+// The input set holds the two patterns of twoPatternBytes().
+void loadTwoPatterns() {
+    ASSERT_EQ(readAsFile(patternFile(8, 8, 2, twoPatternBytes())).result, 0);
+}
+
+}  // namespace
+
+TEST(PatternFile, TwoEightByEightPatternsTake27BytesAndReadBack) {
+    resetProgramState();
+    const std::string file = patternFile(8, 8, 2, twoPatternBytes());
+    ASSERT_EQ(file.size(), 27u);
+    // Checksum by hand: "ptt" 112+116+116, W 8, H 8, P 2 0 = 362; the diagonal adds 255 and its
+    // padding 90, the frame 1284: 1991 = 7 * 256 + 199.
+    EXPECT_EQ(static_cast<uint8_t>(file[25]), 7);
+    EXPECT_EQ(static_cast<uint8_t>(file[26]), 199);
+
+    explorerState.currentPattern = 1;
+    ReadOutcome outcome = readAsFile(file);
+    ASSERT_EQ(outcome.result, 0) << outcome.message;
+    EXPECT_EQ(outcome.message, "");
+    EXPECT_EQ(inputSet.count, 2);
+    EXPECT_EQ(explorerState.currentPattern, 0);
+    const Pattern& second = inputSet.patterns[1];
+    EXPECT_EQ(second.width, 8);
+    EXPECT_EQ(second.height, 8);
+    EXPECT_EQ(second.cellPixels, 5);
+    EXPECT_EQ(second.gridGap, 1);
+    EXPECT_EQ(std::string(second.bits.begin(), second.bits.end()), twoPatternBytes().substr(9));
+    EXPECT_EQ(inputSet.patterns[0].bits[8], 0x5A);  // the padding byte is kept
+}
+
+TEST(PatternFile, SizesOfPatternsAndOfEmptyFiles) {
+    resetProgramState();
+    EXPECT_EQ(patternBytes(5, 5), 4);
+    EXPECT_EQ(patternBytes(8, 8), 9);
+
+    std::string tall(patternBytes(10, 200), '\x33');
+    ASSERT_EQ(readAsFile(patternFile(10, 200, 1, tall)).result, 0);  // any height is accepted
+    EXPECT_EQ(inputSet.patterns[0].height, 200);
+
+    const std::string empty = patternFile(5, 5, 0, "");
+    ASSERT_EQ(empty.size(), 9u);
+    EXPECT_EQ(static_cast<uint8_t>(empty[7]) * 256 + static_cast<uint8_t>(empty[8]),
+              112 + 116 + 116 + 5 + 5);
+    ASSERT_EQ(readAsFile(empty).result, 0);
+    EXPECT_EQ(inputSet.count, 0);
+    EXPECT_EQ(inputSet.patterns[0].width, 0);  // no stale pattern is left behind
+}
+
+TEST(PatternFile, InitPatternFillsWithA0) {
+    Pattern p;
+    initPattern(p, 5, 5);
+    EXPECT_EQ(p.bits, std::vector<uint8_t>(4, 0xA0));
+    EXPECT_EQ(p.width, 5);
+    EXPECT_EQ(p.height, 5);
+}
+
+TEST(PatternFile, RefusedFilesLeaveTheSetAsItWas) {
+    resetProgramState();
+    const std::string good = patternFile(8, 8, 2, twoPatternBytes());
+    std::string swapped = good;  // checksum written low byte first
+    std::swap(swapped[25], swapped[26]);
+    std::string wrongMagic = good;
+    wrongMagic[0] = 'P';
+    std::string wrongThird = good;
+    wrongThird[2] = 'x';
+    const std::string tooMany = patternFile(1, 1, 101, std::string(101, '\x80'));
+    const std::string hugeCount = good.substr(0, 5) + "\xFF\xFF" + good.substr(7);
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"first byte", wrongMagic, "t.ptt file isn't a .ptt file!\n"},
+        {"third byte", wrongThird, "t.ptt file isn't a .ptt file!\n"},
+        {"width 65", patternFile(65, 1, 1, std::string(9, '\0')),
+         "Oversized patterns. The size of the patterns is greater then 64.\n"},
+        {"checksum low byte first", swapped, "The checksum is wrong in t.ptt file.\n"},
+        {"more than 100 patterns", tooMany,
+         "Too many patterns in t.ptt file. A pattern file may hold at most 100 patterns.\n"},
+        {"65535 patterns in a short file", hugeCount,
+         "Too many patterns in t.ptt file. A pattern file may hold at most 100 patterns.\n"},
+        {"empty file", "", "t.ptt file reading error.\n"},
+        {"header cut", good.substr(0, 6), "t.ptt file reading error.\n"},
+        {"first pattern cut", good.substr(0, 12), "t.ptt file reading error.\n"},
+        {"second pattern cut", good.substr(0, 24), "t.ptt file reading error.\n"},
+        {"checksum cut", good.substr(0, 26), "t.ptt file reading error.\n"},
+    };
+    for (const auto& c : cases) {
+        loadTwoPatterns();
+        inputSet.patterns[0].originX = 77;  // drawing geometry must survive as well
+        explorerState.currentPattern = 1;
+        ReadOutcome outcome = readAsFile(c.bytes);
+        EXPECT_EQ(outcome.result, 1) << c.what;
+        EXPECT_EQ(outcome.message, c.message) << c.what;
+        EXPECT_EQ(inputSet.count, 2) << c.what;
+        EXPECT_EQ(inputSet.patterns[0].originX, 77) << c.what;
+        EXPECT_EQ(inputSet.patterns[1].bits[0], 0xFF) << c.what;
+        EXPECT_EQ(explorerState.currentPattern, 1) << c.what;
+    }
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(readPatternFile(inputSet, (scratchDir() / "missing.ptt").string()), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "I can't open " + (scratchDir() / "missing.ptt").string() + " file.\n");
+    EXPECT_EQ(inputSet.count, 2);
+}
+
+TEST(PatternFile, EverySingleBitFlipIsCaughtByTheChecksum) {
+    resetProgramState();
+    const std::string good = patternFile(8, 8, 2, twoPatternBytes());
+    for (size_t byte = 7; byte < 25; ++byte) {
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string bad = good;
+            bad[byte] = static_cast<char>(bad[byte] ^ (1 << bit));
+            ReadOutcome outcome = readAsFile(bad);
+            ASSERT_EQ(outcome.message, "The checksum is wrong in t.ptt file.\n")
+                << "byte " << byte << " bit " << bit;
+        }
+    }
+}
+
+TEST(PatternFile, ErrorTextsOfEveryKind) {
+    EXPECT_EQ(fileErrorText(FILE_WRITE_ERROR, "A.NET"), "A.NET file writing  error.");
+    EXPECT_EQ(fileErrorText(FILE_READ_ERROR, "A.NET"), "A.NET file reading error.");
+    EXPECT_EQ(fileErrorText(FILE_CANNOT_OPEN, "A.NET"), "I can't open A.NET file.");
+    EXPECT_EQ(fileErrorText(static_cast<FileErrorKind>(7), "A.NET"), "");
+    ::testing::internal::CaptureStderr();
+    reportFileError(static_cast<FileErrorKind>(0), "A.NET");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
