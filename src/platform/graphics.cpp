@@ -258,8 +258,14 @@ void rectangle(int x1, int y1, int x2, int y2) {
     line(x1, y2, x1, y1);
 }
 
-// Bresenham from (x1, y1) to (x2, y2), both ends included, each pixel clipped.
+// Bresenham from (x1, y1) to (x2, y2), both ends included, each pixel clipped. The line is
+// always walked from its left end (upper end when vertical), so both directions give the same
+// pixels.
 void line(int x1, int y1, int x2, int y2) {
+    if (x1 > x2 || (x1 == x2 && y1 > y2)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
     const ClipBox box = clipBox();
     const uint8_t colour = screenColour(state.colour);
     int x = absoluteX(x1), y = absoluteY(y1);
