@@ -103,7 +103,8 @@ namespace {
 
 // Moves every row up by one; the new bottom row is blank in the given attribute.
 void scrollUp(uint8_t attribute) {
-    std::copy(&screen.cells[1][0], &screen.cells[screen.rows][0], &screen.cells[0][0]);
+    TextCell* first = &screen.cells[0][0];
+    std::copy(first + TEXT_COLUMNS, first + screen.rows * TEXT_COLUMNS, first);
     for (TextCell& cell : screen.cells[screen.rows - 1])
         cell = {' ', attribute};
 }
