@@ -8,6 +8,9 @@
 #include "ptt_output.h"
 #include "ptt_sources.h"
 
+// Largest file show and png look at: 100 patterns of 255 x 255 cells, with room to spare.
+constexpr size_t MAX_SHOWN_FILE_BYTES = 2u << 20;
+
 static const char USAGE[] =
     "usage: dorv-ptt make OUT.PTT SOURCE... [--grid COLSxROWS] [--threshold N] [--invert]\n"
     "       dorv-ptt show FILE.PTT\n"
@@ -133,10 +136,9 @@ static int makeCommand(const std::vector<std::string>& args, std::ostream& out, 
 
 static bool loadPatternFile(const std::string& path, DecodedPatternFile& decoded,
                             std::string& error) {
-    // The largest file the format can describe: 65535 patterns of 255 x 255 cells.
-    const size_t largest = PTT_HEADER_BYTES + 65535u * pttPatternBytes(255, 255) + 2;
+    // A file the program reads is at most some 200 kilobytes; larger ones are refused unread.
     std::string bytes;
-    if (!readWholeFile(path, largest + (1u << 20), bytes, error)) return false;
+    if (!readWholeFile(path, MAX_SHOWN_FILE_BYTES, bytes, error)) return false;
     decoded = decodePatternFile(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     if (!decoded.headerRead) {
         error = path + ": " + decoded.fault;
