@@ -10,6 +10,7 @@
 
 Identification identifications[IDENTIFICATION_COUNT];
 RecognitionStats recognitionStats{};
+int (*decideRecompute)(int m) = computeModule;
 
 namespace {
 
@@ -57,7 +58,7 @@ int decide(float& rUsed) {
         for (int step = 0; step < allowed && outputs.count > 1; ++step) {
             upper = upper * 2.0f;
             r = upper;
-            if (computeModule(m) != 0) {
+            if (decideRecompute(m) != 0) {
                 r = r0;
                 return 0;
             }
@@ -70,7 +71,7 @@ int decide(float& rUsed) {
     if (outputs.count == 0) {
         for (int step = 0; step < allowed && outputs.count != 1; ++step) {
             r = (upper + lower) / 2.0f;
-            if (computeModule(m) != 0) {
+            if (decideRecompute(m) != 0) {
                 r = r0;
                 return 0;
             }

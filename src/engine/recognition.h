@@ -46,6 +46,9 @@ ActiveOutputs countActiveOutputs();
 // stored, r restored); `rUsed` receives the last r tried, with which the module's cells were
 // left computed.
 int decide(float& rUsed);
+// The recomputation of a module that decide runs after changing its r (computeModule; tests put
+// a stand-in here to follow the search).
+extern int (*decideRecompute)(int m);
 
 // Scores a completed run over the n patterns of the selected set against the train patterns:
 // the counts, the tally and the Last percentages (all 0 when n is not a multiple of the number

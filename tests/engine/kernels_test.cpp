@@ -1,0 +1,181 @@
+// The fast kernels against the cell-by-cell reference, bit for bit, on random structures with
+// and without clipped windows; and the S- and C-cell formulas on small worked cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "engine/compute.h"
+#include "engine/kernels.h"
+#include "engine_support.h"
+
+namespace {
+
+struct LayerCase {
+    int sourcePlanes;  // K' for an S-layer, K for a C-layer
+    int sourceSide;
+    int mask;
+    int side;
+};
+
+// Unclipped, clipped at the edge, masks larger than the source, layers larger than the source,
+// 1 x 1 planes, and the sizes of the large benchmark structure.
+const LayerCase CASES[] = {
+    {1, 8, 3, 6},  {3, 9, 3, 9},   {2, 5, 7, 5},   {4, 4, 5, 7},   {1, 1, 1, 1},   {5, 3, 2, 1},
+    {2, 6, 1, 11}, {3, 17, 4, 16}, {2, 64, 7, 58}, {6, 30, 5, 33}, {1, 12, 12, 3}, {7, 2, 3, 64},
+};
+
+std::vector<float> randomArray(size_t count, std::mt19937& random, float high) {
+    std::vector<float> values(count);
+    fillRandom(values, random, high, 0.3);
+    return values;
+}
+
+size_t cells(int side) {
+    return static_cast<size_t>(side) * side;
+}
+
+TEST(Kernels, SLayerFastMatchesReferenceBitForBit) {
+    std::mt19937 random(20240611);
+    for (const LayerCase& c : CASES) {
+        SCOPED_TRACE(testing::Message() << "K'=" << c.sourcePlanes << " s'=" << c.sourceSide
+                                        << " M=" << c.mask << " s=" << c.side);
+        const SLayerGeometry geometry{c.sourcePlanes, c.sourceSide, c.mask, c.side};
+        const auto source = randomArray(c.sourcePlanes * cells(c.sourceSide), random, 1.5f);
+        const auto masks = randomArray(c.sourcePlanes * cells(c.mask), random, 3.0f);
+        const float g = reciprocalOf(int64_t{c.mask} * c.mask * c.sourcePlanes);
+        for (const float b : {0.0f, 0.37f, 4.5f}) {
+            const float r = 1.7f;
+            std::vector<float> v(cells(c.side)), fast(cells(c.side));
+            // Rows in two shares, as threads would take them.
+            const int split = c.side / 3;
+            sInhibitionRows(geometry, source.data(), g, 0, split, v.data());
+            sInhibitionRows(geometry, source.data(), g, split, c.side, v.data());
+            sPlaneRows(geometry, source.data(), masks.data(), b, r, v.data(), 0, split,
+                       fast.data());
+            sPlaneRows(geometry, source.data(), masks.data(), b, r, v.data(), split, c.side,
+                       fast.data());
+            std::vector<float> expectedV(cells(c.side)), expected(cells(c.side));
+            for (int y = 0; y < c.side; ++y) {
+                for (int x = 0; x < c.side; ++x) {
+                    expectedV[y * c.side + x] = sInhibitionCell(geometry, source.data(), g, y, x);
+                    expected[y * c.side + x] =
+                        sCellReference(geometry, source.data(), masks.data(), g, b, r, y, x);
+                }
+            }
+            EXPECT_TRUE(sameBits(expectedV.data(), v.data(), v.size())) << "v";
+            EXPECT_TRUE(sameBits(expected.data(), fast.data(), fast.size())) << "b=" << b;
+        }
+    }
+}
+
+TEST(Kernels, CLayerFastMatchesReferenceBitForBit) {
+    std::mt19937 random(77);
+    for (const LayerCase& c : CASES) {
+        SCOPED_TRACE(testing::Message() << "K=" << c.sourcePlanes << " sS=" << c.sourceSide
+                                        << " MC=" << c.mask << " s=" << c.side);
+        const CLayerGeometry geometry{c.sourcePlanes, c.sourceSide, c.mask, c.side};
+        const auto sCells = randomArray(c.sourcePlanes * cells(c.sourceSide), random, 6.0f);
+        const float d = reciprocalOf(int64_t{c.mask} * c.mask * c.sourcePlanes);
+        const float alpha = 0.01f;
+        std::vector<float> v(cells(c.side));
+        const int split = (c.side + 1) / 2;
+        cInhibitionRows(geometry, sCells.data(), d, 0, split, v.data());
+        cInhibitionRows(geometry, sCells.data(), d, split, c.side, v.data());
+        for (int k = 0; k < c.sourcePlanes; ++k) {
+            std::vector<float> fast(cells(c.side)), expected(cells(c.side));
+            const float* own = sCells.data() + k * cells(c.sourceSide);
+            cPlaneRows(geometry, own, d, alpha, v.data(), 0, c.side, fast.data());
+            for (int y = 0; y < c.side; ++y) {
+                for (int x = 0; x < c.side; ++x) {
+                    expected[y * c.side + x] =
+                        cCellReference(geometry, sCells.data(), k, d, d, alpha, y, x);
+                }
+            }
+            EXPECT_TRUE(sameBits(expected.data(), fast.data(), fast.size())) << "plane " << k;
+        }
+    }
+}
+
+TEST(Kernels, WindowExtentClipsAtTheSourceEdge) {
+    EXPECT_EQ(windowExtent(0, 3, 8), 3);
+    EXPECT_EQ(windowExtent(5, 3, 8), 3);
+    EXPECT_EQ(windowExtent(6, 3, 8), 2);
+    EXPECT_EQ(windowExtent(8, 3, 8), 0);
+    EXPECT_EQ(windowExtent(9, 3, 8), -1);
+}
+
+// g, d and d' are the correctly rounded floats of the exact quotients.
+TEST(Kernels, ReciprocalsAreCorrectlyRounded) {
+    for (const int64_t n : {9LL, 18LL, 49LL * 40, 2500LL * 200, 3LL, 7LL}) {
+        const float expected = static_cast<float>(1.0L / static_cast<long double>(n));
+        EXPECT_EQ(reciprocalOf(n), expected) << n;
+    }
+}
+
+class ForwardPass : public testing::Test {
+protected:
+    void SetUp() override { resetEngineState(); }
+};
+
+// One S-plane of side 2 over a 3 x 3 input with a 2 x 2 mask, worked through by hand: g = 1/4,
+// e = sum of a * u, v = sqrt of sum of g * u * u, h in double, uS = r * h.
+TEST_F(ForwardPass, SCellsFollowTheFormula) {
+    buildNet({{1, 3, 1}, {1, 2, 2}, {1, 1, 2}, {1, 1, 1}, {1, 1, 1}});
+    const float input[9] = {1, 0, 1, 1, 1, 0, 0, 1, 1};
+    std::copy(input, input + 9, net.input.begin());
+    const float mask[4] = {0.5f, 0.25f, 0.75f, 1.0f};
+    std::copy(mask, mask + 4, excitatoryMask(1, 0, 0));
+    inhibitoryWeight(1, 0) = 2.0f;
+    netDefinition.r[1] = 3.0f;
+    ASSERT_EQ(computeSLayer(1), 0);
+    const float g = 0.25f;
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x) {
+            float e = 0.0f, w = 0.0f;
+            for (int i = 0; i < 4; ++i) {
+                const float u = input[(y + i / 2) * 3 + x + i % 2];
+                e = e + mask[i] * u;
+                w = w + g * u * u;
+            }
+            const double v = std::sqrt(w);
+            const float h = static_cast<float>((1.0 + e) / (1.0 + 3.0 / 4.0 * 2.0 * v) - 1.0);
+            const float expected = h > 0 ? 3.0f * h : 0.0f;
+            EXPECT_EQ(sPlane(1, 0)[y * 2 + x], expected) << y << "," << x;
+        }
+    }
+}
+
+// With every inhibitory weight 0 (a fresh net), uS = r * e wherever e is positive; an empty
+// input gives all S-cells 0; an all-zero S-window gives C-cells 0.
+TEST_F(ForwardPass, FreshWeightsAndEmptyInput) {
+    buildNet({{1, 8, 1}, {6, 6, 3}, {6, 4, 3}, {3, 2, 3}, {3, 1, 2}});
+    std::mt19937 random(5);
+    fillRandom(net.input, random, 1.0f, 0.5);
+    for (float& u : net.input)
+        u = u > 0 ? 1.0f : 0.0f;
+    fillRandom(net.modules[1].excitatory, random, 1.0f);
+    ASSERT_EQ(computeModule(1), 0);
+    for (int k = 0; k < 6; ++k) {
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                float e = 0.0f;
+                for (int dy = 0; dy < 3; ++dy)
+                    for (int dx = 0; dx < 3; ++dx)
+                        e = e +
+                            excitatoryMask(1, k, 0)[dy * 3 + dx] * net.input[(y + dy) * 8 + x + dx];
+                const float h = static_cast<float>((1.0 + e) / 1.0 - 1.0);
+                EXPECT_EQ(sPlane(1, k)[y * 6 + x], h > 0 ? netDefinition.r[1] * h : 0.0f);
+            }
+        }
+    }
+    std::fill(net.input.begin(), net.input.end(), 0.0f);
+    ASSERT_EQ(computeModule(1), 0);
+    for (float u : net.modules[1].sCells)
+        EXPECT_EQ(u, 0.0f);
+    for (float u : net.modules[1].cCells)
+        EXPECT_EQ(u, 0.0f);
+}
+
+}  // namespace
