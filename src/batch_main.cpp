@@ -1,7 +1,293 @@
-// dorv-batch: the headless program (commands in the README).
+// dorv-batch: the headless program. Each command replays what the interactive program does
+// from its start-up with the same files, through the same engine and file code, with no screen:
+// messages go to standard error. Exit status 0 on success, 1 when a file or a check failed,
+// 2 on bad usage.
+//
+//   train     --ndf F.NDF --train T.PTT --out OUT.NET [--epochs E] [--seed S]
+//   recognize --net N.NET --train T.PTT --input I.PTT [--seed S]
+//   cells     --net N.NET --train T.PTT --input I.PTT --pattern K
+//   test      --ndf F.NDF --train T.PTT --input I.PTT [--tests N] [--epochs E] [--seed S]
+//             [--log L.LOG] [--best B.NET]
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
-int main() {
-    std::fputs("usage: dorv-batch train|recognize|cells|test ...\n", stderr);
-    return 2;
+#include "app/run_checks.h"
+#include "app/startup.h"
+#include "app/tester_series.h"
+#include "app/workmode.h"
+#include "engine/compute.h"
+#include "engine/net.h"
+#include "engine/random.h"
+#include "engine/recognition.h"
+#include "engine/runs.h"
+#include "files/net_file.h"
+#include "files/netdef_file.h"
+#include "files/patterns.h"
+#include "gui/windows.h"
+
+namespace {
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+const char* const USAGE =
+    "usage: dorv-batch train     --ndf F.NDF --train T.PTT --out OUT.NET [--epochs E] [--seed S]\n"
+    "       dorv-batch recognize --net N.NET --train T.PTT --input I.PTT [--seed S]\n"
+    "       dorv-batch cells     --net N.NET --train T.PTT --input I.PTT --pattern K\n"
+    "       dorv-batch test      --ndf F.NDF --train T.PTT --input I.PTT [--tests N] [--epochs E]\n"
+    "                            [--seed S] [--log L.LOG] [--best B.NET]\n";
+
+// ---------------------------------------------------------------- command line
+struct CommandSpec {
+    const char* name;
+    std::set<std::string> required;
+    std::set<std::string> optional;
+};
+
+const CommandSpec COMMANDS[] = {
+    {"train", {"ndf", "train", "out"}, {"epochs", "seed"}},
+    {"recognize", {"net", "train", "input"}, {"seed"}},
+    {"cells", {"net", "train", "input", "pattern"}, {}},
+    {"test", {"ndf", "train", "input"}, {"tests", "epochs", "seed", "log", "best"}},
+};
+
+struct BatchCommand {
+    std::string name;
+    std::map<std::string, std::string> options;  // option name without "--" -> value
+
+    bool has(const std::string& option) const { return options.count(option) != 0; }
+    const std::string& get(const std::string& option) const { return options.at(option); }
+};
+
+// Bad usage: the reason and the usage text on standard error.
+int usageError(const std::string& reason) {
+    std::fprintf(stderr, "dorv-batch: %s\n%s", reason.c_str(), USAGE);
+    return EXIT_USAGE;
+}
+
+const CommandSpec* findCommand(const std::string& name) {
+    for (const CommandSpec& spec : COMMANDS) {
+        if (name == spec.name) return &spec;
+    }
+    return nullptr;
+}
+
+// Splits the arguments into the command and its options; an empty reason when they are sound.
+std::string parseArguments(const std::vector<std::string>& args, BatchCommand& command) {
+    if (args.empty()) return "no command";
+    const CommandSpec* spec = findCommand(args[0]);
+    if (spec == nullptr) return "unknown command '" + args[0] + "'";
+    command.name = args[0];
+    for (size_t i = 1; i < args.size(); i += 2) {
+        const std::string& arg = args[i];
+        const std::string option = arg.rfind("--", 0) == 0 ? arg.substr(2) : "";
+        if (spec->required.count(option) == 0 && spec->optional.count(option) == 0) {
+            return "unknown option '" + arg + "' for " + command.name;
+        }
+        if (i + 1 >= args.size()) return "option '" + arg + "' needs a value";
+        if (!command.options.emplace(option, args[i + 1]).second) {
+            return "option '" + arg + "' given twice";
+        }
+    }
+    for (const std::string& option : spec->required) {
+        if (!command.has(option)) return "missing option '--" + option + "'";
+    }
+    return "";
+}
+
+// A decimal number within low..high, digits only.
+std::optional<uint64_t> parseNumber(const std::string& text, uint64_t low, uint64_t high) {
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+// The numeric options of a command, checked against their ranges.
+struct NumericOptions {
+    std::optional<uint32_t> seed;
+    int epochs = 2;
+    int tests = 3;
+    int pattern = 0;
+};
+
+std::string parseNumericOptions(const BatchCommand& command, NumericOptions& numbers) {
+    const struct {
+        const char* option;
+        uint64_t low, high;
+    } ranges[] = {{"seed", 0, UINT32_MAX},
+                  {"epochs", 1, 10000},
+                  {"tests", 1, 999},
+                  {"pattern", 0, MAX_PATTERNS - 1}};
+    for (const auto& range : ranges) {
+        if (!command.has(range.option)) continue;
+        std::optional<uint64_t> value =
+            parseNumber(command.get(range.option), range.low, range.high);
+        if (!value) {
+            return "--" + std::string(range.option) + " needs a number from " +
+                   std::to_string(range.low) + " to " + std::to_string(range.high);
+        }
+        const std::string option = range.option;
+        if (option == "seed") numbers.seed = static_cast<uint32_t>(*value);
+        if (option == "epochs") numbers.epochs = static_cast<int>(*value);
+        if (option == "tests") numbers.tests = static_cast<int>(*value);
+        if (option == "pattern") numbers.pattern = static_cast<int>(*value);
+    }
+    return "";
+}
+
+// ---------------------------------------------------------------- start-up
+std::string upperCase(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A pattern file of the command line; false after the reader's message.
+bool loadPatterns(PatternSet& set, const std::string& fileName) {
+    if (readPatternFile(set, fileName) != 0) return false;
+    set.fileName = upperCase(fileName);
+    explorerState.currentPattern = 0;
+    return true;
+}
+
+// Start-up as the interactive program does it: the seed first, the start values, then the
+// input file, the train file and the net definition in that order (the default structure when
+// no definition is named). False when a file failed, after its message.
+bool startUp(const BatchCommand& command, const NumericOptions& numbers) {
+    seedRandom(numbers.seed ? *numbers.seed : startupSeed());
+    setStartValues();
+    if (command.has("input") && !loadPatterns(inputSet, command.get("input"))) return false;
+    if (command.has("train") && !loadPatterns(trainSet, command.get("train"))) return false;
+    if (command.has("ndf")) {
+        if (loadStartupNetDefinition(command.get("ndf")) != 0) return false;
+    } else {
+        setDefaultStructure();
+    }
+    resetTesterState();
+    return true;
+}
+
+// Net/Load.
+bool loadNet(const std::string& fileName) {
+    NetShape shape = captureNetShape();
+    return readNet(fileName, shape) == 0;
+}
+
+// ---------------------------------------------------------------- commands
+// TRAIN with 'Train type' NET, then Net/Save.
+int trainCommand(const BatchCommand& command, const NumericOptions& numbers) {
+    explorerState.trainType = TRAIN_NET;
+    explorerState.epochs = static_cast<int16_t>(numbers.epochs);
+    if (checkOutputCells() != 0 || checkTrainSizes() != 0) return EXIT_FAILED;
+    clearIdentifications();
+    const int16_t kept = explorerState.netInput;
+    explorerState.netInput = TRAIN_FILE;
+    trainNet();
+    explorerState.netInput = kept;
+    return writeNet(command.get("out")) == 0 ? EXIT_OK : EXIT_FAILED;
+}
+
+// The checks of RECOGNIZE with 'Net input' INPUT FILE.
+bool recognitionAllowed() {
+    explorerState.netInput = INPUT_FILE;
+    return checkOutputCells() == 0 && checkRecognizeSizes(INPUT_FILE) == 0;
+}
+
+// RECOGNIZE with 'Net input' INPUT FILE; one line per pattern, then the Last figures.
+int recognizeCommand() {
+    if (!recognitionAllowed()) return EXIT_FAILED;
+    recognitionStats.lastCorrect = 0.0f;
+    recognitionStats.lastIncorrect = 0.0f;
+    const bool divisible = inputSet.count % trainSet.count == 0;
+    explorerState.statsValid = divisible ? 1 : 0;
+    if (!divisible) reportError(NO_STATISTICS_WARNING);
+    recogniseFile();
+    for (int i = 0; i < inputSet.count; ++i)
+        std::printf("%d %d\n", i, identifications[i]);
+    std::printf("Last + %.4f - %.4f\n", recognitionStats.lastCorrect,
+                recognitionStats.lastIncorrect);
+    return EXIT_OK;
+}
+
+void printPlanes(int planes, int side, float* (*plane)(int, int), int m) {
+    for (int k = 0; k < planes; ++k) {
+        const float* cells = plane(m, k);
+        for (int i = 0; i < side * side; ++i)
+            std::printf("%a\n", static_cast<double>(cells[i]));
+    }
+}
+
+// The forward pass of one input pattern through every module; every cell as a hex float.
+int cellsCommand(const NumericOptions& numbers) {
+    if (!recognitionAllowed()) return EXIT_FAILED;
+    if (numbers.pattern >= inputSet.count) {
+        return usageError("--pattern " + std::to_string(numbers.pattern) +
+                          " is not a pattern of the input file (it holds " +
+                          std::to_string(inputSet.count) + ")");
+    }
+    explorerState.currentPattern = static_cast<int16_t>(numbers.pattern);
+    presentPattern();
+    const int modules = netDefinition.numModules;
+    for (int m = 1; m <= modules; ++m)
+        computeModule(m);
+    for (int m = 1; m <= modules; ++m) {
+        const ModuleStorage& storage = net.modules[m];
+        printPlanes(storage.planes, storage.sSide, sPlane, m);
+        printPlanes(storage.planes, storage.cSide, cPlane, m);
+    }
+    return EXIT_OK;
+}
+
+// Operating/Tester, then TEST: the series with its logbook and best net.
+int testCommandLine(const BatchCommand& command, const NumericOptions& numbers) {
+    explorerState.epochs = static_cast<int16_t>(numbers.epochs);
+    testerState.numTests = static_cast<int16_t>(numbers.tests);
+    RecognitionStats& stats = recognitionStats;
+    stats.lastCorrect = stats.lastIncorrect = 0.0f;
+    stats.averageCorrect = stats.averageIncorrect = 0.0f;
+    stats.bestCorrect = stats.bestIncorrect = 0.0f;
+    explorerState.netInput = INPUT_PTT;
+    explorerState.currentPattern = 0;
+    if (checkTestCommand() != 0) return EXIT_FAILED;
+    explorerState.statsValid = 1;
+    const std::string logName = command.has("log") ? command.get("log") : "DEFAULT.LOG";
+    const std::string netName = command.has("best") ? command.get("best") : "DEFAULT.NET";
+    if (runTestSeries(logName, netName) != 0) return EXIT_FAILED;
+    std::printf("Average + %.4f - %.4f\n", stats.averageCorrect, stats.averageIncorrect);
+    std::printf("Best + %.4f - %.4f\n", stats.bestCorrect, stats.bestIncorrect);
+    return EXIT_OK;
+}
+
+int runBatch(const std::vector<std::string>& args) {
+    BatchCommand command;
+    NumericOptions numbers;
+    std::string reason = parseArguments(args, command);
+    if (reason.empty()) reason = parseNumericOptions(command, numbers);
+    if (!reason.empty()) return usageError(reason);
+    if (!startUp(command, numbers)) return EXIT_FAILED;
+    if (command.name == "train") return trainCommand(command, numbers);
+    if (!command.has("ndf") && !loadNet(command.get("net"))) return EXIT_FAILED;
+    if (command.name == "recognize") return recognizeCommand();
+    if (command.name == "cells") return cellsCommand(numbers);
+    return testCommandLine(command, numbers);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int code = runBatch(std::vector<std::string>(argv + 1, argv + argc));
+    std::fflush(stdout);
+    return code;
 }

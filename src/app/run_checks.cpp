@@ -16,6 +16,9 @@ const char* const FIELD_TRAIN_SIZE_MESSAGE =
 const char* const INPUT_TRAIN_SIZE_MESSAGE =
     "The size of the input pattern and the size of the train patterns aren't same. Please "
     "correct this error!";
+const char* const NO_STATISTICS_WARNING =
+    "WARNING: You won't get the recognition statistics because the number of the input patterns "
+    "isn't divisible by the number of the train patterns.";
 
 namespace {
 

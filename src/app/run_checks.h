@@ -30,3 +30,6 @@ extern const char* const OUTPUT_CELLS_MESSAGE;
 extern const char* const FIELD_INPUT_SIZE_MESSAGE;
 extern const char* const FIELD_TRAIN_SIZE_MESSAGE;
 extern const char* const INPUT_TRAIN_SIZE_MESSAGE;
+// RECOGNIZE of the whole input file when it is not a multiple of the train patterns (the run
+// still goes on).
+extern const char* const NO_STATISTICS_WARNING;
