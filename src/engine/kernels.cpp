@@ -12,16 +12,26 @@
 #include <cmath>
 #include <cstddef>
 
+// The fast kernels are also built for AVX2 and chosen at run time: wider vectors,
+// the same operations (no fused multiply-add, no reassociation), so the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KERNEL_CLONES
+#endif
+
 namespace {
 
 // acc[x] += a * u[x] for x < n.
-void addProducts(float* __restrict acc, float a, const float* __restrict u, int n) {
+[[gnu::always_inline]] inline void addProducts(float* __restrict acc, float a,
+                                               const float* __restrict u, int n) {
     for (int x = 0; x < n; ++x)
         acc[x] = acc[x] + a * u[x];
 }
 
 // acc[x] += (g * u[x]) * u[x] for x < n.
-void addWeightedSquares(float* __restrict acc, float g, const float* __restrict u, int n) {
+[[gnu::always_inline]] inline void addWeightedSquares(float* __restrict acc, float g,
+                                                      const float* __restrict u, int n) {
     for (int x = 0; x < n; ++x)
         acc[x] = acc[x] + g * u[x] * u[x];
 }
@@ -48,11 +58,108 @@ float cOutput(float e, float v, float alpha) {
     return t > 0.0f ? t / (alpha + t) : 0.0f;
 }
 
+// ---------------------------------------------------------------- S-cell excitation
+// Eight cells in one vector (GCC vector extension; split into two SSE halves where AVX is not
+// available). Loads and stores go through an unaligned variant.
+typedef float Lane8 __attribute__((vector_size(32)));
+typedef float UnalignedLane8 __attribute__((vector_size(32), aligned(4)));
+constexpr int LANES = 8;
+
+// Cells [x0, x0 + 8 V) of row y whose windows are not clipped at the right: e accumulates in V
+// registers over every term (kappa, dy, dx in order), so each term costs one load per vector
+// and nothing is stored until the end.
+template <int V>
+[[gnu::always_inline]] inline void excitationBlock(const SLayerGeometry& geometry,
+                                                   const float* source, const float* masks, int y,
+                                                   int rows, int x0, float* e) {
+    const int sourceSide = geometry.sourceSide;
+    const int mask = geometry.maskSide;
+    Lane8 acc[V];
+    for (int v = 0; v < V; ++v)
+        acc[v] = Lane8{};
+    for (int kappa = 0; kappa < geometry.inputPlanes; ++kappa) {
+        const float* plane = source + kappa * planeCells(sourceSide) + x0;
+        const float* weights = masks + kappa * planeCells(mask);
+        for (int dy = 0; dy < rows; ++dy) {
+            const float* sourceRow = plane + static_cast<size_t>(y + dy) * sourceSide;
+            for (int dx = 0; dx < mask; ++dx) {
+                const float a = weights[dy * mask + dx];
+                const Lane8 weight = {a, a, a, a, a, a, a, a};
+                for (int v = 0; v < V; ++v) {
+                    const Lane8 u =
+                        *reinterpret_cast<const UnalignedLane8*>(sourceRow + dx + v * LANES);
+                    acc[v] = acc[v] + weight * u;
+                }
+            }
+        }
+    }
+    for (int v = 0; v < V; ++v)
+        *reinterpret_cast<UnalignedLane8*>(e + x0 + v * LANES) = acc[v];
+}
+
+// Cells [x0, side) of row y, any window: one pass per term over the cells it reaches.
+[[gnu::always_inline]] inline void excitationPasses(const SLayerGeometry& geometry,
+                                                    const float* source, const float* masks, int y,
+                                                    int rows, int x0, float* e) {
+    const int side = geometry.side;
+    const int sourceSide = geometry.sourceSide;
+    const int mask = geometry.maskSide;
+    std::fill(e + x0, e + side, 0.0f);
+    for (int kappa = 0; kappa < geometry.inputPlanes; ++kappa) {
+        const float* plane = source + kappa * planeCells(sourceSide);
+        const float* weights = masks + kappa * planeCells(mask);
+        for (int dy = 0; dy < rows; ++dy) {
+            const float* sourceRow = plane + static_cast<size_t>(y + dy) * sourceSide;
+            for (int dx = 0; dx < mask; ++dx) {
+                const int n = cellsReaching(dx, side, sourceSide) - x0;
+                if (n <= 0) break;
+                addProducts(e + x0, weights[dy * mask + dx], sourceRow + x0 + dx, n);
+            }
+        }
+    }
+}
+
+// The excitation of every cell of row y: blocks of 48, 32, 16 and 8 cells while their windows
+// are whole, passes for the cells whose windows are clipped at the right (and for rows of fewer
+// than 8 whole cells).
+[[gnu::always_inline]] inline void excitationRow(const SLayerGeometry& geometry,
+                                                 const float* source, const float* masks, int y,
+                                                 float* e) {
+    const int rows = windowExtent(y, geometry.maskSide, geometry.sourceSide);
+    if (rows <= 0) {
+        std::fill(e, e + geometry.side, 0.0f);
+        return;
+    }
+    const int whole = std::min(geometry.side, geometry.sourceSide - geometry.maskSide + 1);
+    int x = 0;
+    for (; x + 6 * LANES <= whole; x += 6 * LANES)
+        excitationBlock<6>(geometry, source, masks, y, rows, x, e);
+    if (x + 4 * LANES <= whole) {
+        excitationBlock<4>(geometry, source, masks, y, rows, x, e);
+        x += 4 * LANES;
+    }
+    if (x + 2 * LANES <= whole) {
+        excitationBlock<2>(geometry, source, masks, y, rows, x, e);
+        x += 2 * LANES;
+    }
+    if (x + LANES <= whole) {
+        excitationBlock<1>(geometry, source, masks, y, rows, x, e);
+        x += LANES;
+    }
+    // The last whole cells: one more block ending at the last of them, recomputing (to the same
+    // bits) a few cells already done.
+    if (x < whole && whole >= LANES) {
+        excitationBlock<1>(geometry, source, masks, y, rows, whole - LANES, e);
+        x = whole;
+    }
+    if (x < geometry.side) excitationPasses(geometry, source, masks, y, rows, x, e);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- S-layer, fast
-void sInhibitionRows(const SLayerGeometry& geometry, const float* source, float g, int y0, int y1,
-                     float* v) {
+KERNEL_CLONES void sInhibitionRows(const SLayerGeometry& geometry, const float* source, float g,
+                                   int y0, int y1, float* v) {
     const int side = geometry.side;
     const int sourceSide = geometry.sourceSide;
     const int mask = geometry.maskSide;
@@ -76,28 +183,14 @@ void sInhibitionRows(const SLayerGeometry& geometry, const float* source, float 
     }
 }
 
-void sPlaneRows(const SLayerGeometry& geometry, const float* source, const float* masks, float b,
-                float r, const float* v, int y0, int y1, float* out) {
+KERNEL_CLONES void sPlaneRows(const SLayerGeometry& geometry, const float* source,
+                              const float* masks, float b, float r, const float* v, int y0, int y1,
+                              float* out) {
     const int side = geometry.side;
-    const int sourceSide = geometry.sourceSide;
-    const int mask = geometry.maskSide;
     const double rb = static_cast<double>(r) / (1.0 + static_cast<double>(r)) * b;
     for (int y = y0; y < y1; ++y) {
         float* e = out + static_cast<size_t>(y) * side;
-        std::fill(e, e + side, 0.0f);
-        const int rows = windowExtent(y, mask, sourceSide);
-        for (int kappa = 0; kappa < geometry.inputPlanes; ++kappa) {
-            const float* plane = source + kappa * planeCells(sourceSide);
-            const float* weights = masks + kappa * planeCells(mask);
-            for (int dy = 0; dy < rows; ++dy) {
-                const float* sourceRow = plane + static_cast<size_t>(y + dy) * sourceSide;
-                for (int dx = 0; dx < mask; ++dx) {
-                    const int n = cellsReaching(dx, side, sourceSide);
-                    if (n <= 0) break;
-                    addProducts(e, weights[dy * mask + dx], sourceRow + dx, n);
-                }
-            }
-        }
+        excitationRow(geometry, source, masks, y, e);
         const float* vRow = v + static_cast<size_t>(y) * side;
         for (int x = 0; x < side; ++x)
             e[x] = sOutput(e[x], rb, vRow[x], r);
@@ -150,8 +243,8 @@ float sCellReference(const SLayerGeometry& geometry, const float* source, const 
 }
 
 // ---------------------------------------------------------------- C-layer, fast
-void cInhibitionRows(const CLayerGeometry& geometry, const float* sCells, float dPrime, int y0,
-                     int y1, float* v) {
+KERNEL_CLONES void cInhibitionRows(const CLayerGeometry& geometry, const float* sCells,
+                                   float dPrime, int y0, int y1, float* v) {
     const int side = geometry.side;
     const int sourceSide = geometry.sourceSide;
     const int mask = geometry.maskSide;
@@ -176,8 +269,8 @@ void cInhibitionRows(const CLayerGeometry& geometry, const float* sCells, float 
     }
 }
 
-void cPlaneRows(const CLayerGeometry& geometry, const float* sPlane, float d, float alpha,
-                const float* v, int y0, int y1, float* out) {
+KERNEL_CLONES void cPlaneRows(const CLayerGeometry& geometry, const float* sPlane, float d,
+                              float alpha, const float* v, int y0, int y1, float* out) {
     const int side = geometry.side;
     const int sourceSide = geometry.sourceSide;
     const int mask = geometry.maskSide;

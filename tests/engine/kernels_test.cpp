@@ -20,7 +20,8 @@ struct LayerCase {
 };
 
 // Unclipped, clipped at the edge, masks larger than the source, layers larger than the source,
-// 1 x 1 planes, and the sizes of the large benchmark structure.
+// 1 x 1 planes, the sizes of the large benchmark structure, and rows that the fast S-kernel
+// splits into register blocks of every width, overlapping blocks and clipped passes.
 const LayerCase CASES[] = {
     {1, 8, 3, 6},  {3, 9, 3, 9},   {2, 5, 7, 5},   {4, 4, 5, 7},   {1, 1, 1, 1},   {5, 3, 2, 1},
     {2, 6, 1, 11}, {3, 17, 4, 16}, {2, 64, 7, 58}, {6, 30, 5, 33}, {1, 12, 12, 3}, {7, 2, 3, 64},
