@@ -412,6 +412,7 @@ TEST(PttSamples, DefinitionsAreWrittenAsTheProgramWritesThem) {
     for (const Sample& s : SAMPLES) {
         SCOPED_TRACE(s.ndf);
         ScratchDir dir;
+        setStartValues();  // the S-columns the file leaves alone get their start values
         loadScript({});
         ASSERT_EQ(readNetDefinition(dataFile(s.ndf)), 0);
         ASSERT_EQ(writeNetDefinition(dir.file("again.ndf")), 0);
