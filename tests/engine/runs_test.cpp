@@ -1,0 +1,182 @@
+// Training and recognition runs on the default structure under the headless backend: what a
+// completed and a cancelled run leave behind, the estimate, and the pattern shown meanwhile.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/random.h"
+#include "engine/runs.h"
+#include "engine_support.h"
+#include "panels/pattern_view.h"
+#include "panels/running_info.h"
+#include "support/headless.h"
+
+namespace {
+
+// Three 8 x 8 train patterns (a bar, a square, a cross) and six input patterns, two of each.
+std::vector<Pattern> trainPatterns() {
+    return {makePattern(8, {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}}),
+            makePattern(8, {{2, 2}, {2, 5}, {5, 2}, {5, 5}, {3, 2}, {4, 5}, {2, 3}, {5, 4}}),
+            makePattern(8, {{3, 3}, {4, 4}, {2, 2}, {5, 5}, {2, 5}, {5, 2}, {3, 4}, {4, 3}})};
+}
+
+class Runs : public testing::Test {
+protected:
+    void SetUp() override {
+        openHeadlessDesktop();
+        resetEngineState();
+        resetNetDefinition();
+        netDefinition.alpha = 0.01f;
+        netDefinition.decision = 2;
+        freeNet(captureNetShape());
+        setDefaultStructure();
+        const std::vector<Pattern> train = trainPatterns();
+        setPatterns(trainSet, train, "TRAIN.PTT");
+        setPatterns(inputSet, {train[0], train[0], train[1], train[1], train[2], train[2]},
+                    "INPUT.PTT");
+        explorerState.netInput = TRAIN_FILE;
+        explorerState.displayType = NUMERICAL;  // listings on, to see that runs suspend them
+        seedRandom(4321);
+    }
+    void TearDown() override {
+        clearScript();
+        testerRunning = false;
+    }
+    static std::vector<uint8_t> screen() {
+        const uint8_t* pixels = framebufferPixels();
+        return {pixels, pixels + SCREEN_WIDTH * SCREEN_HEIGHT};
+    }
+    // Runs trainNet with `script` loaded; returns its result and the virtual time at its end.
+    static int trainWithScript(const std::string& script, uint64_t& endMs) {
+        loadScript(parseScript(script));
+        const int result = trainNet();
+        endMs = virtualMillis();
+        return result;
+    }
+    void expectSwitchesAsBefore() {
+        EXPECT_EQ(explorerState.sPlaneDisplaying, 2);
+        EXPECT_EQ(explorerState.cPlaneDisplaying, 1);
+        EXPECT_EQ(explorerState.weightDisplaying, 1);
+    }
+};
+
+TEST_F(Runs, TrainNetCompletesAtTheLastModule) {
+    const std::vector<uint8_t> before = screen();
+    const std::vector<float> module2Weights = net.modules[2].excitatory;
+    testing::internal::CaptureStdout();
+    uint64_t endMs = 0;
+    EXPECT_EQ(trainWithScript("wait 100000000\nkey 65\n", endMs), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "listings stay suspended";
+    EXPECT_EQ(explorerState.currentModule, 2);
+    EXPECT_EQ(explorerState.currentPattern, 0);
+    EXPECT_FALSE(trainingRunning);
+    expectSwitchesAsBefore();
+    EXPECT_NE(net.modules[2].excitatory, module2Weights);
+    // The window is gone; the last pattern drawn is train pattern 0 in the Net Input window.
+    const std::vector<uint8_t> after = screen();
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        for (int x = 0; x < 360; ++x) {
+            ASSERT_EQ(after[y * SCREEN_WIDTH + x], before[y * SCREEN_WIDTH + x]) << x << "," << y;
+        }
+    }
+}
+
+// Escape near the end of the run falls into the training of module 2.
+TEST_F(Runs, CancelledTrainNetStopsInModuleTwo) {
+    uint64_t fullRunMs = 0;
+    ASSERT_EQ(trainWithScript("wait 100000000\nkey 65\n", fullRunMs), 0);
+    clearScript();
+    seedRandom(4321);
+    const std::vector<uint8_t> before = screen();
+    uint64_t endMs = 0;
+    const std::string escape = "wait " + std::to_string(fullRunMs - 3) + "\nkey 27\n";
+    EXPECT_EQ(trainWithScript(escape, endMs), 1);
+    EXPECT_LT(endMs, fullRunMs);
+    EXPECT_EQ(explorerState.currentModule, 2);
+    EXPECT_FALSE(trainingRunning);
+    expectSwitchesAsBefore();
+    const std::vector<uint8_t> after = screen();
+    for (int y = 78; y <= 331 + 5; ++y) {
+        for (int x = 87; x <= 305 + 5; ++x) {
+            ASSERT_EQ(after[y * SCREEN_WIDTH + x], before[y * SCREEN_WIDTH + x]) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(Runs, RecogniseFileScoresEveryPattern) {
+    uint64_t endMs = 0;
+    ASSERT_EQ(trainWithScript("wait 100000000\nkey 65\n", endMs), 0);
+    clearScript();
+    std::fill(std::begin(identifications), std::end(identifications), Identification{77});
+    explorerState.netInput = INPUT_FILE;
+    explorerState.currentPattern = 3;
+    EXPECT_EQ(recogniseFile(), 0);
+    EXPECT_FALSE(recognitionRunning);
+    EXPECT_EQ(explorerState.currentPattern, 0);
+    EXPECT_EQ(explorerState.currentModule, 2);
+    expectSwitchesAsBefore();
+    int correct = 0;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(identifications[i] >= SEVERAL && identifications[i] <= 2) << i;
+        if (identifications[i] == i / 2) ++correct;
+    }
+    EXPECT_EQ(identifications[6], 77);
+    EXPECT_EQ(recognitionStats.correctCount, correct);
+    EXPECT_EQ(recognitionStats.lastCorrect, static_cast<float>(correct) * 100.0f / 6.0f);
+}
+
+TEST_F(Runs, CancelledRecognitionKeepsTheStatistics) {
+    recognitionStats.lastCorrect = 42.0f;
+    explorerState.netInput = INPUT_FILE;
+    keyboardPush(27);
+    EXPECT_EQ(recogniseFile(), 1);
+    EXPECT_EQ(recognitionStats.lastCorrect, 42.0f);
+    EXPECT_FALSE(recognitionRunning);
+    expectSwitchesAsBefore();
+}
+
+// 50 hundredths for the first step of module 2, 3.00 s for module 1, 3 patterns, 2 epochs.
+TEST_F(Runs, TrainingEstimate) {
+    EXPECT_EQ(trainingEstimate(50, 300, 2), 7);
+    // In the Tester's first test: the series of 3 tests, recognition of 6 input patterns.
+    testerRunning = true;
+    EXPECT_EQ(trainingEstimate(50, 300, 2), (300 + 300 + 50 * 6) * 3 / 100 + 1);
+    // Long steps do not wrap 32 bits: 100 s a step, 100 patterns, 10,000 epochs, 2 modules
+    // make 2 x 10^10 hundredths.
+    testerRunning = false;
+    trainSet.count = 100;
+    explorerState.epochs = 10000;
+    EXPECT_EQ(trainingEstimate(10000, 0, 1), 200'000'001);
+}
+
+// A 16-cell pattern is drawn with pitch 6 and offset 7 from (380, 312); its answer beside it.
+TEST_F(Runs, NetInputPatternGeometry) {
+    Pattern wide = makePattern(16, {{0, 0}, {15, 15}});
+    setPatterns(inputSet, {wide}, "INPUT.PTT");
+    setPatterns(trainSet, {wide}, "TRAIN.PTT");
+    explorerState.netInput = INPUT_PTT;
+    identifications[0] = 0;
+    drawNetInputPattern();
+    EXPECT_EQ(inputSet.patterns[0].cellPixels, 5);
+    EXPECT_EQ(inputSet.patterns[0].originX, 380);
+    EXPECT_EQ(inputSet.patterns[0].originY, 312);
+    EXPECT_EQ(trainSet.patterns[0].originX, 516);
+    EXPECT_EQ(trainSet.patterns[0].originY, 313);
+    EXPECT_EQ(getPixel(380, 312), BLUE);                              // grid
+    EXPECT_EQ(getPixel(381, 313), YELLOW);                            // cell (0, 0)
+    EXPECT_EQ(getPixel(387, 313), BLUE);                              // cell (1, 0), clear
+    EXPECT_EQ(getPixel(380 + 15 * 6 + 3, 312 + 15 * 6 + 3), YELLOW);  // cell (15, 15)
+    EXPECT_EQ(getPixel(517, 314), YELLOW);                            // the answer's cell (0, 0)
+    EXPECT_EQ(patternCell(inputSet.patterns[0], 15, 15), 1);
+    EXPECT_EQ(patternCell(inputSet.patterns[0], 14, 15), 0);
+    // Several answers: a solid yellow square with blue gaps.
+    identifications[0] = SEVERAL;
+    drawNetInputPattern();
+    EXPECT_EQ(getPixel(516, 313), YELLOW);
+    EXPECT_EQ(getPixel(521, 313), BLUE);
+    EXPECT_EQ(getPixel(522, 313), YELLOW);
+}
+
+}  // namespace
