@@ -18,6 +18,7 @@
 #if __has_include("files/netdef_file.h")
 #include "files/netdef_file.h"
 #endif
+#include "gui/menubar.h"
 #include "gui/screen.h"
 #include "gui/windows.h"
 #include "platform/input.h"
@@ -190,9 +191,16 @@ void startProgram(const std::vector<std::string>& args) {
     showMouse();
 }
 
-// Until the Explorer controller takes over, the desktop waits for the window to be closed.
+// Until the Explorer controller takes over, the desktop opens the menu bar when the pointer
+// rests on it and carries out DOS > Exit; the window's close button leaves as well.
 [[noreturn]] static void runDesktopLoop() {
-    for (;;) pumpInput();
+    for (;;) {
+        int16_t x = 0, y = 0;
+        mousePosition(x, y);
+        if (menuBarHit(mainMenuBar, x, y) && runMenu(mainMenuBar, x, y) == MENU_EXIT) {
+            exitCommand();
+        }
+    }
 }
 
 int runProgram(int argc, char** argv) {
