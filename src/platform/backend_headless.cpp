@@ -29,11 +29,15 @@ struct Headless {
     uint64_t now = 0;   // the virtual clock in milliseconds
 };
 
+constexpr uint64_t NOT_EXHAUSTED = ~uint64_t{0};
+constexpr uint64_t EXHAUSTED_GRACE_MS = 1000;
+
 struct Script {
     bool loaded = false;              // a script drives the run (polls may end it)
     std::vector<ScriptEvent> events;  // in order of delivery
     size_t next = 0;                  // the next event to deliver
     size_t keyOffset = 0;             // bytes of the next KEYS event already delivered
+    uint64_t exhaustedSinceMs = NOT_EXHAUSTED;  // first idle poll after the last event
 };
 
 Headless headless;
@@ -312,6 +316,14 @@ bool backendShowsFrames() {
 
 void backendWarpPointer(int, int) {}
 
+// A run whose script is exhausted ends once the program has gone on polling for input for a
+// whole virtual second: by then it is waiting for input that will never come, while the polls
+// it makes on its way there (waiting for a button release, draining the keyboard) still pass.
 void backendIdle() {
-    if (scriptExhausted()) throw ScriptExhausted();
+    if (!scriptExhausted()) {
+        script.exhaustedSinceMs = NOT_EXHAUSTED;
+        return;
+    }
+    if (script.exhaustedSinceMs == NOT_EXHAUSTED) script.exhaustedSinceMs = headless.now;
+    if (headless.now - script.exhaustedSinceMs >= EXHAUSTED_GRACE_MS) throw ScriptExhausted();
 }

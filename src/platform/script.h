@@ -2,8 +2,8 @@
 //
 // The virtual clock starts at 0 and advances by 1 ms at every input poll and by the length of
 // every delay. An event is delivered by the first poll at or after its time. When the script is
-// exhausted and the program waits for input again (a poll that finds nothing new), the run ends
-// by throwing ScriptExhausted. With no script loaded (dorv-batch), polls simply find nothing.
+// exhausted and the program keeps waiting for input (polls that find nothing new for a whole
+// virtual second), the run ends by throwing ScriptExhausted. With no script loaded (dorv-batch), polls simply find nothing.
 #pragma once
 
 #include <cstdint>

@@ -89,12 +89,18 @@ TEST(Startup, SeedFromEnvironmentOrClock) {
 }
 
 // Starts the program headless with `args`, output captured; returns the captured output.
-std::string startHeadless(const std::vector<std::string>& args) {
+// `answers` acknowledges that many error boxes with Enter.
+std::string startHeadless(const std::vector<std::string>& args, int answers = 0) {
     clearScript();
     if (graphicsModeOpen()) closeGraphicsMode();
+    std::string script;
+    for (int i = 0; i < answers; ++i) script += "wait 20\nkey 13\n";
+    if (answers > 0) loadScript(parseScript(script));
     testing::internal::CaptureStdout();
     startProgram(args);
-    return testing::internal::GetCapturedStdout();
+    std::string out = testing::internal::GetCapturedStdout();
+    clearScript();
+    return out;
 }
 
 TEST(Startup, WithoutArgumentsBuildsTheDefaultNetAndStartValues) {
@@ -161,7 +167,7 @@ TEST(Startup, MonochromeSwitchGreysThePaletteOnlyWhenExact) {
 }
 
 TEST(Startup, PatternFilesThatFailLeaveTheSetsEmptyAndTheDefaultNet) {
-    std::string out = startHeadless({"missing.ndf", "missing.ptt", "missing_i.ptt"});
+    startHeadless({"missing.ndf", "missing.ptt", "missing_i.ptt"}, 3);
     EXPECT_EQ(trainSet.count, 0);
     EXPECT_EQ(inputSet.count, 0);
     EXPECT_EQ(netDefinition.numModules, 2);

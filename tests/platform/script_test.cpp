@@ -122,7 +122,12 @@ TEST(ScriptEnd, OnlyAScriptedRunEndsWhenItsInputIsUsedUp) {
     mouseDriverState(x, y, buttons);
     EXPECT_FALSE(keyboardHit()) << "an Escape poll does not end the run";
     EXPECT_TRUE(scriptExhausted());
-    EXPECT_THROW(mouseDriverState(x, y, buttons), ScriptExhausted);
+    EXPECT_NO_THROW(mouseDriverState(x, y, buttons)) << "polls on the way to a wait still pass";
+    EXPECT_THROW(
+        {
+            for (;;) mouseDriverState(x, y, buttons);
+        },
+        ScriptExhausted);
     clearScript();
     EXPECT_NO_THROW(mouseDriverState(x, y, buttons));
 }
