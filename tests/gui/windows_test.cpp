@@ -1,6 +1,7 @@
 // Windows, message boxes and the mouse and keyboard primitives, driven by scripted input.
 #include <gtest/gtest.h>
 
+#include "support/golden.h"
 #include "support/headless.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST_F(WindowLayer, TwoLineMessageBoxGeometry) {
 std::string textOfWidth(int width, bool withSpace) {
     const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::string base = withSpace ? "mmmm " : "";
-    while (textWidth(base + "m") < width - 40) base += 'm';
+    while (textWidth(base + "m") < width - 20) base += 'm';
     for (char a : letters) {
         for (char b : letters) {
             for (char c : letters) {
@@ -121,13 +122,14 @@ TEST_F(WindowLayer, OkButtonIgnoresOtherKeysAndAcceptsEnterEscapeOrAClickInside)
         const char* script;
         bool returns;
     } cases[] = {
-        {"type x\next 72\nkey 32\n", false},  // only other keys: still waiting at the end
-        {"type x\nkey 13\n", true},
-        {"key 27\n", true},
-        {"ext 13\n", false},  // an extended key whose code is 13 is not Enter
-        {"click 319 247\n", true},
-        {"click 293 247\n", false},  // on the button's edge: not strictly inside
-        {"click 319 247 right\n", false},
+        {"wait 10\ntype x\next 72\nkey 32\n", false},  // other keys: still waiting at the end
+        {"wait 10\ntype x\nkey 13\n", true},
+        {"wait 10\nkey 27\n", true},
+        {"wait 10\next 13\n", false},  // an extended key whose code is 13 is not Enter
+        {"key 13\n", false},             // typed before the box: flushed, not an answer
+        {"wait 10\nclick 319 247\n", true},
+        {"wait 10\nclick 293 247\n", false},  // on the button's edge: not strictly inside
+        {"wait 10\nclick 319 247 right\n", false},
     };
     for (const auto& c : cases) {
         bool returned = false;
@@ -182,6 +184,20 @@ TEST_F(WindowLayer, ReportErrorNestsOnceThenGivesUp) {
                 [&] { code = exitCodeOf([] { reportError("First message."); }); });
     EXPECT_EQ(code, 1);
     EXPECT_FALSE(graphicsModeOpen());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowLayer, ErrorBoxOnTheDesktopMatchesItsGolden) {
+    // The box waits for its OK when the script ends, so the screen shows it.
+    bool waiting = runScripted("wait 10\n", [] {
+        reportError("I can't open T02.NDF file. The file may have been moved, or its name typed "
+                    "wrongly.");
+    });
+    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(screenMatchesGolden("error_box_on_desktop"));
 }
 
 }  // namespace
