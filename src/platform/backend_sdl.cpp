@@ -20,6 +20,8 @@ namespace {
 // ---------------------------------------------------------------- state
 constexpr int DEFAULT_SCALE = 2;
 constexpr int MAX_SCALE = 16;
+constexpr uint64_t RESTING_AFTER_MS = 500;  // idle this long, the program is resting
+constexpr int RESTING_SLEEP_MS = 10;        // and its idle polls sleep this long
 
 struct SdlWindow {
     SDL_Window* window = nullptr;
@@ -29,6 +31,8 @@ struct SdlWindow {
     bool hasFrame = false;              // argb holds a frame
     std::vector<BackendEvent> pending;  // events made from one SDL event, not yet taken
     size_t pendingNext = 0;
+    uint64_t lastPumpMs = ~uint64_t{0};  // when SDL last asked the X server for events
+    uint64_t lastActivityMs = 0;         // when the last event came or frame went out
 };
 
 SdlWindow sdl;
@@ -226,11 +230,30 @@ void translate(const SDL_Event& event) {
     }
 }
 
+// Asks the X server for new events at most once a millisecond: the program polls far more often
+// (every mouse read and every Escape check), and each request costs system calls.
+bool takeSdlEvent(SDL_Event& event) {
+    uint64_t now = SDL_GetTicks64();
+    if (now != sdl.lastPumpMs) {
+        SDL_PumpEvents();
+        sdl.lastPumpMs = now;
+    }
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+}
+
+// Without a display SDL would fall back on its invisible offscreen driver; unless the user chose
+// a driver, only the drivers that show a window are tried.
+void chooseVideoDrivers() {
+    if (std::getenv("SDL_VIDEODRIVER")) return;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- backend operations
 bool backendOpen(std::string& reason) {
     if (sdl.window) return true;
+    chooseVideoDrivers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reason = std::string("no display available (SDL: ") + SDL_GetError() + ")";
         return false;
@@ -286,10 +309,11 @@ bool backendPollEvent(BackendEvent& event) {
         sdl.pending.clear();
         sdl.pendingNext = 0;
         SDL_Event sdlEvent;
-        if (!SDL_PollEvent(&sdlEvent)) return false;
+        if (!takeSdlEvent(sdlEvent)) return false;
         translate(sdlEvent);
     }
     event = sdl.pending[sdl.pendingNext++];
+    sdl.lastActivityMs = SDL_GetTicks64();
     return true;
 }
 
@@ -305,6 +329,7 @@ void backendPresent(const uint8_t* pixels, const uint8_t palette[16][3]) {
     SDL_UpdateTexture(sdl.texture, nullptr, sdl.argb.data(), SCREEN_WIDTH * 4);
     sdl.hasFrame = true;
     renderLastFrame();
+    sdl.lastActivityMs = SDL_GetTicks64();
 }
 
 uint64_t backendMillis() {
@@ -340,11 +365,9 @@ void backendWarpPointer(int x, int y) {
     SDL_WarpMouseInWindow(sdl.window, wx, wy);
 }
 
-// Waits up to a millisecond for the next event, so an idle program costs almost no CPU.
+// Sleeps a millisecond, so an idle program costs almost no CPU; after half a second without
+// input or drawing, ten milliseconds (the first event after a pause waits at most that long).
 void backendIdle() {
-    if (sdl.window) {
-        SDL_WaitEventTimeout(nullptr, 1);
-    } else {
-        SDL_Delay(1);
-    }
+    bool resting = SDL_GetTicks64() - sdl.lastActivityMs > RESTING_AFTER_MS;
+    SDL_Delay(resting ? RESTING_SLEEP_MS : 1);
 }

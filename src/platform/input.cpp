@@ -31,8 +31,9 @@ struct MouseDriver {
     int visibility = -1;       // visible at 0; hide lowers, show raises up to 0
     int x = SCREEN_WIDTH / 2;  // position in screen pixels, inside the range
     int y = SCREEN_HEIGHT / 2;
-    int buttons = 0;         // bit 0 left, bit 1 right
-    int xMin = 0, yMin = 0;  // range the position is clamped to
+    int buttons = 0;           // bit 0 left, bit 1 right
+    int pressedSinceRead = 0;  // buttons pressed since the program last read them
+    int xMin = 0, yMin = 0;    // range the position is clamped to
     int xMax = SCREEN_WIDTH - 1, yMax = SCREEN_HEIGHT - 1;
     uint16_t masks[32] = {};           // 16 screen-mask rows, then 16 cursor-mask rows
     int hotX = 0, hotY = 0;            // hot spot inside the 16 x 16 cursor
@@ -121,7 +122,9 @@ void mouseDriverState(int& x, int& y, int& buttons) {
     pumpEvents(true);
     x = mouse.x;
     y = mouse.y;
-    buttons = mouse.buttons;
+    // A click shorter than the program's polling interval is still seen, once, as a press.
+    buttons = mouse.buttons | mouse.pressedSinceRead;
+    mouse.pressedSinceRead = 0;
 }
 
 void mouseDriverSetPosition(int x, int y) {
@@ -181,6 +184,7 @@ void keyboardPush(uint8_t byte) {
 
 void resetInputState() {
     mouse.buttons = 0;
+    mouse.pressedSinceRead = 0;
     keys.head = 0;
     keys.count = 0;
 }
@@ -279,8 +283,7 @@ void presentIfChanged() {
     if (frameChanged()) presentFrame();
 }
 
-// Applies one event; true when the pump should stop here so that the program sees the new
-// button state before the next event changes it again (a fast click is never lost).
+// Applies one event; true when the pump should stop here (the close handler came back).
 bool applyEvent(const BackendEvent& event) {
     switch (event.kind) {
         case BackendEventKind::MOUSE_MOVE:
@@ -291,7 +294,8 @@ bool applyEvent(const BackendEvent& event) {
         case BackendEventKind::MOUSE_BUTTON: {
             int bit = event.button == 2 ? 2 : event.button == 1 ? 1 : 0;
             mouse.buttons = event.down ? (mouse.buttons | bit) : (mouse.buttons & ~bit);
-            return true;
+            if (event.down) mouse.pressedSinceRead |= bit;
+            return false;
         }
         case BackendEventKind::KEY_BYTES:
             for (int i = 0; i < event.byteCount && i < 2; ++i)

@@ -102,9 +102,12 @@ TEST(VirtualClock, DelaysAdvanceByTheirLengthAndStillDeliverEvents) {
     EXPECT_EQ(virtualMillis() - start, 65u);
 }
 
+// The press and the release come in one pump, and that pump is a keyboard poll: the program's
+// next mouse read still sees the button down once.
 TEST(VirtualClock, AFastClickIsSeenPressedOnce) {
     openSurface();
-    loadScript(parseScript("press left\nrelease left\n"));
+    loadScript(parseScript("press left\nrelease left\nwait 10\nmove 0 0\n"));
+    EXPECT_FALSE(keyboardHit());
     int x, y, first, second;
     mouseDriverState(x, y, first);
     mouseDriverState(x, y, second);
@@ -125,7 +128,8 @@ TEST(ScriptEnd, OnlyAScriptedRunEndsWhenItsInputIsUsedUp) {
     EXPECT_NO_THROW(mouseDriverState(x, y, buttons)) << "polls on the way to a wait still pass";
     EXPECT_THROW(
         {
-            for (;;) mouseDriverState(x, y, buttons);
+            for (;;)
+                mouseDriverState(x, y, buttons);
         },
         ScriptExhausted);
     clearScript();

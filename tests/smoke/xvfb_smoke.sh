@@ -1,0 +1,164 @@
+#!/bin/bash
+# Smoke test of the interactive program in a real X server: starts Xvfb, runs dorv in it,
+# drives it with real X input (xdotool), takes a screenshot of the screen (xwd), checks that the
+# desktop shows in the window, and leaves the program, which must end with exit code 0.
+#
+# Usage: xvfb_smoke.sh <path-to-dorv> <out-dir>
+# Needs the Debian packages xvfb, xdotool and x11-apps (xwd).
+# Writes into <out-dir>: screen.xwd (the screenshot), dorv.log, xvfb.log.
+set -u
+
+DORV=${1:?usage: xvfb_smoke.sh <path-to-dorv> <out-dir>}
+OUT=${2:?usage: xvfb_smoke.sh <path-to-dorv> <out-dir>}
+
+# A point of the desktop (left of the network window, below the menu bar) and its colour:
+# palette index 8 (dark grey), hardware level 21 of 63, presented as 21 * 255 / 63 = 85.
+DESKTOP_X=5
+DESKTOP_Y=100
+DESKTOP_RGB="85 85 85"
+# Where the pointer goes and clicks: the desktop, away from the point checked above.
+CLICK_X=5
+CLICK_Y=200
+
+xvfb_pid=""
+dorv_pid=""
+
+fail() {
+    echo "xvfb_smoke: $*" >&2
+    exit 1
+}
+
+cleanup() {
+    if [ -n "$dorv_pid" ] && kill -0 "$dorv_pid" 2>/dev/null; then kill -KILL "$dorv_pid"; fi
+    if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then kill "$xvfb_pid"; fi
+}
+trap cleanup EXIT
+
+check_tools() {
+    [ -x "$DORV" ] || fail "no program at $DORV"
+    for tool in Xvfb xdotool xwd od; do
+        command -v "$tool" >/dev/null || fail "$tool is missing"
+    done
+}
+
+# Xvfb picks a free display number itself and writes it to file descriptor 3.
+start_xvfb() {
+    local display_file="$OUT/display"
+    rm -f "$display_file"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" \
+        2>"$OUT/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$display_file" ] && break
+        sleep 0.1
+    done
+    [ -s "$display_file" ] || fail "Xvfb did not start (see $OUT/xvfb.log)"
+    export DISPLAY=":$(head -n1 "$display_file")"
+}
+
+start_dorv() {
+    (cd "$OUT" && DORV_SCALE=1 DORV_SEED=1 exec "$DORV") >"$OUT/dorv.log" 2>&1 &
+    dorv_pid=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Dorv Explorer$' | head -n1)
+    [ -n "$window" ] || fail "no window titled 'Dorv Explorer' appeared (see $OUT/dorv.log)"
+}
+
+# Sets X and Y to the window's top-left corner on the screen.
+window_origin() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ] || fail "window is ${WIDTH}x$HEIGHT, not 640x480"
+}
+
+take_screenshot() {
+    xwd -root -silent -out "$OUT/screen.xwd" || fail "xwd could not take a screenshot"
+}
+
+# Sets RGB to "R G B" of the screenshot's pixel (x, y), read from the XWD file: a big-endian
+# header of 25 words (size, version, format, depth, width, height, x offset, byte order, bitmap
+# unit, bit order, pad, bits per pixel, bytes per line, visual class, red, green and blue masks,
+# bits per RGB, colour map entries, colours, ...), 12-byte colour entries, then the pixels.
+read_screenshot_pixel() {
+    local file="$OUT/screen.xwd" x=$1 y=$2
+    local -a h
+    read -r -a h <<<"$(od -An -v -tu4 --endian=big -N 100 "$file" | tr -s ' \n' ' ')"
+    local header_size=${h[0]} width=${h[4]} byte_order=${h[7]} line=${h[12]}
+    local red_mask=${h[14]} green_mask=${h[15]} blue_mask=${h[16]} colours=${h[19]}
+    local size=$((line / width))
+    [ "$size" = 4 ] || [ "$size" = 3 ] || fail "screenshot has $size bytes per pixel"
+    local offset=$((header_size + colours * 12 + y * line + x * size))
+    local -a b
+    read -r -a b <<<"$(od -An -v -tu1 -j "$offset" -N "$size" "$file")"
+    [ "$size" = 3 ] && b[3]=0
+    local value
+    if [ "$byte_order" = 0 ]; then
+        value=$((b[3] << 24 | b[2] << 16 | b[1] << 8 | b[0]))
+    else
+        value=$((b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3]))
+        [ "$size" = 3 ] && value=$((value >> 8))
+    fi
+    RGB="$(channel "$value" "$red_mask") $(channel "$value" "$green_mask")"
+    RGB="$RGB $(channel "$value" "$blue_mask")"
+}
+
+channel() {
+    local value=$1 mask=$2
+    while [ $((mask & 1)) = 0 ]; do
+        value=$((value >> 1))
+        mask=$((mask >> 1))
+    done
+    echo $((value & mask))
+}
+
+# The first frame may come a little after the window is mapped.
+check_desktop_colour() {
+    RGB=""
+    for _ in $(seq 50); do
+        take_screenshot
+        read_screenshot_pixel $((X + DESKTOP_X)) $((Y + DESKTOP_Y))
+        [ "$RGB" = "$DESKTOP_RGB" ] && return 0
+        sleep 0.1
+    done
+    fail "desktop pixel ($DESKTOP_X, $DESKTOP_Y) is RGB $RGB, expected $DESKTOP_RGB"
+}
+
+click_desktop() {
+    xdotool mousemove --sync $((X + CLICK_X)) $((Y + CLICK_Y)) || fail "cannot move the pointer"
+    xdotool click 1 || fail "cannot click"
+}
+
+# ---- leaving the program
+# TODO(menu bar): leave through DOS > Exit with real clicks once the menu bar is in place:
+# move onto "DOS" in the bar (the menu opens without a click), then click its "Exit" item.
+leave_through_dos_exit() {
+    fail "leaving through DOS > Exit is not written yet"
+}
+
+# For now: a close request. Without a window manager nobody turns the close button into a
+# WM_DELETE_WINDOW message, so the request comes as SIGTERM, which SDL delivers as the same quit
+# event and the program handles with its Exit command.
+leave_through_close_request() {
+    kill -TERM "$dorv_pid" || fail "the program is not running"
+}
+
+wait_for_exit_code_zero() {
+    for _ in $(seq 100); do
+        kill -0 "$dorv_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$dorv_pid" 2>/dev/null && fail "the program did not end after the exit request"
+    wait "$dorv_pid"
+    local code=$?
+    dorv_pid=""
+    [ "$code" = 0 ] || fail "the program ended with exit code $code (see $OUT/dorv.log)"
+}
+
+mkdir -p "$OUT" || fail "cannot create $OUT"
+check_tools
+start_xvfb
+start_dorv
+window_origin
+click_desktop
+check_desktop_colour
+leave_through_close_request
+wait_for_exit_code_zero
+echo "xvfb_smoke: ok"
