@@ -9,6 +9,10 @@
 #include <stdexcept>
 #include <string_view>
 
+#include <chrono>
+#include <ctime>
+#include <thread>
+
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -25,18 +29,21 @@ constexpr uint32_t MS_PER_DAY = 24 * 3600 * 1000;
 constexpr int CLICK_STEP_MS = 20;  // a scripted click: move, press 20 ms later, release 20 later
 
 struct Headless {
-    bool open = false;  // backendOpen was called (it always succeeds)
-    uint64_t now = 0;   // the virtual clock in milliseconds
+    bool open = false;       // backendOpen was called
+    uint64_t now = 0;        // the virtual clock in milliseconds
+    bool realClock = false;  // dorv-batch: the system clock in place of the virtual one
+    bool hasMouse = true;    // test hook: start-up's mouse check
+    bool hasDisplay = true;  // test hook: start-up's graphics check
 };
 
 constexpr uint64_t NOT_EXHAUSTED = ~uint64_t{0};
 constexpr uint64_t EXHAUSTED_GRACE_MS = 1000;
 
 struct Script {
-    bool loaded = false;              // a script drives the run (polls may end it)
-    std::vector<ScriptEvent> events;  // in order of delivery
-    size_t next = 0;                  // the next event to deliver
-    size_t keyOffset = 0;             // bytes of the next KEYS event already delivered
+    bool loaded = false;                        // a script drives the run (polls may end it)
+    std::vector<ScriptEvent> events;            // in order of delivery
+    size_t next = 0;                            // the next event to deliver
+    size_t keyOffset = 0;                       // bytes of the next KEYS event already delivered
     uint64_t exhaustedSinceMs = NOT_EXHAUSTED;  // first idle poll after the last event
 };
 
@@ -269,6 +276,10 @@ uint64_t virtualMillis() {
 // ---------------------------------------------------------------- backend operations
 bool backendOpen(std::string& reason) {
     reason.clear();
+    if (!headless.hasDisplay) {
+        reason = "no display available";
+        return false;
+    }
     headless.open = true;
     return true;
 }
@@ -282,7 +293,16 @@ bool backendIsOpen() {
 }
 
 bool backendHasMouse() {
-    return true;
+    return headless.hasMouse;
+}
+
+void simulateMissingDevices(bool mouse, bool display) {
+    headless.hasMouse = !mouse;
+    headless.hasDisplay = !display;
+}
+
+void useSystemClock(bool system) {
+    headless.realClock = system;
 }
 
 // A poll that finds no event due advances the virtual clock by one millisecond.
@@ -295,18 +315,40 @@ bool backendPollEvent(BackendEvent& event) {
 void backendPresent(const uint8_t*, const uint8_t[16][3]) {}
 
 uint64_t backendMillis() {
+    if (headless.realClock) {
+        auto since = std::chrono::steady_clock::now().time_since_epoch();
+        return static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+    }
     return headless.now;
 }
 
 void backendSleepMs(int ms) {
-    if (ms > 0) headless.now += static_cast<uint64_t>(ms);
+    if (ms <= 0) return;
+    if (headless.realClock) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    headless.now += static_cast<uint64_t>(ms);
 }
 
 long long backendCalendarSeconds() {
+    if (headless.realClock) return static_cast<long long>(std::time(nullptr));
     return CALENDAR_BASE_SECONDS + static_cast<long long>(headless.now / 1000);
 }
 
 uint32_t backendMillisSinceMidnight() {
+    if (headless.realClock) {
+        auto now = std::chrono::system_clock::now();
+        std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        auto millis =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+            1000;
+        return static_cast<uint32_t>(
+            (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 + millis);
+    }
     return static_cast<uint32_t>((DAY_BASE_MS + headless.now) % MS_PER_DAY);
 }
 

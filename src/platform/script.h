@@ -37,3 +37,9 @@ std::vector<ScriptEvent> parseScript(const std::string& text);
 void clearScript();
 bool scriptExhausted();
 uint64_t virtualMillis();
+
+// dorv-batch runs on the system clock (its logbooks show real dates and durations); tests and
+// scripted runs keep the virtual clock.
+void useSystemClock(bool system);
+// Test hook: start-up finds no mouse and/or no display.
+void simulateMissingDevices(bool mouse, bool display);

@@ -234,3 +234,31 @@ TEST(ExitScreen, BoxFrameAndTextPlacement) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Exit, MissingMouseOrDisplayEndStartUpWithTheirTexts) {
+    const struct {
+        bool noMouse, noDisplay;
+        const char* ending;
+    } cases[] = {
+        {true, false, "Mouse checking...  \n\nThere isn't installed mouse!\n"},
+        {false, true,
+         "Graphic mode switching...  \n\nNeeds minimum VGA card for this program !\n\nSystem "
+         "error message:  no display available\n"},
+    };
+    for (const auto& c : cases) {
+        if (graphicsModeOpen()) closeGraphicsMode();
+        simulateMissingDevices(c.noMouse, c.noDisplay);
+        testing::internal::CaptureStdout();
+        int code = exitCodeOf([] { startProgram({}); });
+        std::string out = testing::internal::GetCapturedStdout();
+        simulateMissingDevices(false, false);
+        EXPECT_EQ(code, 1);
+        ASSERT_GE(out.size(), std::string(c.ending).size());
+        EXPECT_EQ(out.substr(out.size() - std::string(c.ending).size()), c.ending);
+        EXPECT_FALSE(graphicsModeOpen());
+    }
+}
+
+}  // namespace
