@@ -255,6 +255,7 @@ void loadScript(const std::vector<ScriptEvent>& events) {
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.atMs < b.atMs; });
     script.next = 0;
     script.keyOffset = 0;
+    script.exhaustedSinceMs = NOT_EXHAUSTED;
     headless.now = 0;
     resetInputState();
 }

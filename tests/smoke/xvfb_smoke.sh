@@ -11,14 +11,16 @@ set -u
 DORV=${1:?usage: xvfb_smoke.sh <path-to-dorv> <out-dir>}
 OUT=${2:?usage: xvfb_smoke.sh <path-to-dorv> <out-dir>}
 
-# A point of the desktop (left of the network window, below the menu bar) and its colour:
-# palette index 8 (dark grey), hardware level 21 of 63, presented as 21 * 255 / 63 = 85.
-DESKTOP_X=5
-DESKTOP_Y=100
-DESKTOP_RGB="85 85 85"
-# Where the pointer goes and clicks: the desktop, away from the point checked above.
+# Where the pointer goes and clicks: the desktop, away from the windows.
 CLICK_X=5
 CLICK_Y=200
+# Pixels of the window checked in the screenshot: "x y R G B" (6-bit hardware levels 21 and 63
+# are presented as 21 * 255 / 63 = 85 and 255).
+EXPECTED_PIXELS=(
+    "5 100 85 85 85"      # the desktop, palette index 8 (dark grey), left of the network window
+    "450 12 85 85 255"    # the menu bar's face, index 9 (light blue), between DOS and Help
+    "6 201 255 255 255"   # inside the arrow cursor whose tip is at the click (white)
+)
 
 xvfb_pid=""
 dorv_pid=""
@@ -81,20 +83,18 @@ read_screenshot_pixel() {
     local file="$OUT/screen.xwd" x=$1 y=$2
     local -a h
     read -r -a h <<<"$(od -An -v -tu4 --endian=big -N 100 "$file" | tr -s ' \n' ' ')"
-    local header_size=${h[0]} width=${h[4]} byte_order=${h[7]} line=${h[12]}
+    local header_size=${h[0]} byte_order=${h[7]} bits=${h[11]} line=${h[12]}
     local red_mask=${h[14]} green_mask=${h[15]} blue_mask=${h[16]} colours=${h[19]}
-    local size=$((line / width))
-    [ "$size" = 4 ] || [ "$size" = 3 ] || fail "screenshot has $size bytes per pixel"
+    local size=$((bits / 8))
+    [ "$size" = 4 ] || [ "$size" = 3 ] || fail "screenshot has $bits bits per pixel"
     local offset=$((header_size + colours * 12 + y * line + x * size))
     local -a b
     read -r -a b <<<"$(od -An -v -tu1 -j "$offset" -N "$size" "$file")"
-    [ "$size" = 3 ] && b[3]=0
-    local value
+    local value=0 i
     if [ "$byte_order" = 0 ]; then
-        value=$((b[3] << 24 | b[2] << 16 | b[1] << 8 | b[0]))
+        for ((i = size - 1; i >= 0; i--)); do value=$((value << 8 | b[i])); done
     else
-        value=$((b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3]))
-        [ "$size" = 3 ] && value=$((value >> 8))
+        for ((i = 0; i < size; i++)); do value=$((value << 8 | b[i])); done
     fi
     RGB="$(channel "$value" "$red_mask") $(channel "$value" "$green_mask")"
     RGB="$RGB $(channel "$value" "$blue_mask")"
@@ -109,16 +109,29 @@ channel() {
     echo $((value & mask))
 }
 
-# The first frame may come a little after the window is mapped.
-check_desktop_colour() {
-    RGB=""
+# Sets MISMATCH to the first expected pixel the screenshot does not show, or to nothing.
+compare_pixels() {
+    local entry x y rgb
+    MISMATCH=""
+    for entry in "${EXPECTED_PIXELS[@]}"; do
+        read -r x y rgb <<<"$entry"
+        read_screenshot_pixel $((X + x)) $((Y + y))
+        if [ "$RGB" != "$rgb" ]; then
+            MISMATCH="pixel ($x, $y) is RGB $RGB, expected $rgb"
+            return
+        fi
+    done
+}
+
+# The frame may come a little after the window is mapped and the pointer moved.
+check_screen() {
     for _ in $(seq 50); do
         take_screenshot
-        read_screenshot_pixel $((X + DESKTOP_X)) $((Y + DESKTOP_Y))
-        [ "$RGB" = "$DESKTOP_RGB" ] && return 0
+        compare_pixels
+        [ -z "$MISMATCH" ] && return 0
         sleep 0.1
     done
-    fail "desktop pixel ($DESKTOP_X, $DESKTOP_Y) is RGB $RGB, expected $DESKTOP_RGB"
+    fail "$MISMATCH (screenshot $OUT/screen.xwd)"
 }
 
 click_desktop() {
@@ -158,7 +171,7 @@ start_xvfb
 start_dorv
 window_origin
 click_desktop
-check_desktop_colour
+check_screen
 leave_through_close_request
 wait_for_exit_code_zero
 echo "xvfb_smoke: ok"
