@@ -1,11 +1,14 @@
 // Fast and reference cell kernels of the forward pass.
 //
-// The fast kernels build each output row in passes: one pass per window term (source plane,
-// window row dy, window column dx, in that order) adds that term to every cell of the row whose
-// window holds it. A cell's terms therefore arrive in exactly the order of the formula, while
-// each pass is a plain loop across the row that the compiler vectorises. Clipping needs no
-// branch per cell: the cells whose window holds column dx are x < sourceSide - dx, a prefix of
-// the row, and the rows of the window are counted once per output row.
+// The fast kernels work a row of cells at a time and keep, for every cell, the order of its
+// terms given by the formula (source plane, window row dy, window column dx), so they give the
+// reference's bits. Two forms:
+// - passes: one pass per term adds it to every cell of the row whose window holds it; clipping
+//   needs no branch per cell, since the cells whose window holds column dx are the prefix
+//   x < sourceSide - dx, and the window's rows are counted once per output row;
+// - blocks (the S-cells' excitation, the bulk of the work): 8 to 48 cells whose windows are
+//   whole keep their sums in vector registers while every term goes by, so each term costs one
+//   load per 8 cells. Vectors run across cells, never across one cell's terms.
 #include "engine/kernels.h"
 
 #include <algorithm>
