@@ -61,6 +61,11 @@ const char* const SIZE_MESSAGE_INPUT =
     "The size of the input field and the size of the input patterns aren't same. Please "
     "correct this error!";
 
+// Only the modules of the net can be computed; any other number computes nothing.
+bool isModule(int m) {
+    return m >= 1 && m <= netDefinition.numModules && m <= MAX_MODULES;
+}
+
 }  // namespace
 
 bool escapeAmongWaitingKeys() {
@@ -91,6 +96,7 @@ void presentPattern() {
 }
 
 int computeSLayer(int m) {
+    if (!isModule(m)) return 0;
     const ModuleStorage& module = net.modules[m];
     const SLayerGeometry geometry = sLayerGeometry(m);
     const int side = geometry.side;
@@ -111,6 +117,7 @@ int computeSLayer(int m) {
 }
 
 int computeCLayer(int m) {
+    if (!isModule(m)) return 0;
     const ModuleStorage& module = net.modules[m];
     const CLayerGeometry geometry = cLayerGeometry(m);
     const int side = geometry.side;

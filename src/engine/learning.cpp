@@ -93,6 +93,7 @@ std::vector<int16_t> buildCategoryMap(int planes, int patterns) {
 }
 
 int learnModule(int m) {
+    if (m < 1 || m > netDefinition.numModules || m > MAX_MODULES) return 0;
     const ModuleStorage& module = net.modules[m];
     const std::vector<int16_t> map = buildCategoryMap(module.planes, trainSet.count);
     std::vector<Seed> seeds = obtainSeeds(module.planes);

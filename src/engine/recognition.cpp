@@ -36,6 +36,7 @@ void resetRecognitionStats() {
 ActiveOutputs countActiveOutputs() {
     const int m = explorerState.currentModule;
     ActiveOutputs outputs{0, 0};
+    if (m < 1 || m > MAX_MODULES) return outputs;
     for (int p = 0; p < net.modules[m].planes; ++p) {
         if (cPlane(m, p)[0] > 0.0f) {
             ++outputs.count;
@@ -46,7 +47,7 @@ ActiveOutputs countActiveOutputs() {
 }
 
 int decide(float& rUsed) {
-    const int m = explorerState.currentModule;
+    const int m = std::clamp<int>(explorerState.currentModule, 1, MAX_MODULES);
     float& r = netDefinition.r[m];
     const float r0 = r;
     const int allowed = netDefinition.decision;
