@@ -1,7 +1,8 @@
 #!/bin/bash
 # Smoke test of the interactive program in a real X server: starts Xvfb, runs dorv in it,
 # drives it with real X input (xdotool), takes a screenshot of the screen (xwd), checks that the
-# desktop shows in the window, and leaves the program, which must end with exit code 0.
+# desktop shows in the window, and leaves the program through its menu, DOS > Exit, which must
+# end it with exit code 0.
 #
 # Usage: xvfb_smoke.sh <path-to-dorv> <out-dir>
 # Needs the Debian packages xvfb, xdotool and x11-apps (xwd).
@@ -140,17 +141,36 @@ click_desktop() {
 }
 
 # ---- leaving the program
-# TODO(menu bar): leave through DOS > Exit with real clicks once the menu bar is in place:
-# move onto "DOS" in the bar (the menu opens without a click), then click its "Exit" item.
-leave_through_dos_exit() {
-    fail "leaving through DOS > Exit is not written yet"
+# The menu bar's layout in the window: the "DOS" item spans x 279..344 of the bar (y 0..21); its
+# pull-down menu is (279, 22)-(408, 72) with "Exit" as its second item (rows 46..61).
+DOS_ITEM_X=300
+DOS_ITEM_Y=10
+DOS_MENU_MARGIN="283 40 85 85 255"   # inside the open pull-down's left margin (light blue)
+EXIT_ITEM_X=340
+EXIT_ITEM_Y=54
+
+# Waits until the window's pixel "x y R G B" shows.
+wait_for_pixel() {
+    local x y rgb
+    read -r x y rgb <<<"$1"
+    for _ in $(seq 50); do
+        take_screenshot
+        read_screenshot_pixel $((X + x)) $((Y + y))
+        [ "$RGB" = "$rgb" ] && return 0
+        sleep 0.1
+    done
+    fail "pixel ($x, $y) is RGB $RGB, expected $rgb: $2 (screenshot $OUT/screen.xwd)"
 }
 
-# For now: a close request. Without a window manager nobody turns the close button into a
-# WM_DELETE_WINDOW message, so the request comes as SIGTERM, which SDL delivers as the same quit
-# event and the program handles with its Exit command.
-leave_through_close_request() {
-    kill -TERM "$dorv_pid" || fail "the program is not running"
+# Rests the pointer on "DOS" (the menu opens without a click), moves down onto "Exit" and clicks
+# it with a press and a release a tenth of a second apart, as a hand does.
+leave_through_dos_exit() {
+    xdotool mousemove --sync $((X + DOS_ITEM_X)) $((Y + DOS_ITEM_Y)) || fail "cannot move the pointer"
+    wait_for_pixel "$DOS_MENU_MARGIN" "the DOS menu did not open"
+    xdotool mousemove --sync $((X + DOS_ITEM_X)) $((Y + EXIT_ITEM_Y)) || fail "cannot move the pointer"
+    xdotool mousemove --sync $((X + EXIT_ITEM_X)) $((Y + EXIT_ITEM_Y)) || fail "cannot move the pointer"
+    sleep 0.2
+    xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 || fail "cannot click"
 }
 
 wait_for_exit_code_zero() {
@@ -172,6 +192,6 @@ start_dorv
 window_origin
 click_desktop
 check_screen
-leave_through_close_request
+leave_through_dos_exit
 wait_for_exit_code_zero
 echo "xvfb_smoke: ok"
