@@ -76,11 +76,14 @@ void windowToSurface(int wx, int wy, int& x, int& y) {
     y = std::clamp((wy - rect.y) * SCREEN_HEIGHT / rect.h, 0, SCREEN_HEIGHT - 1);
 }
 
+// Integer scales copy pixels exactly; a shrunk surface is filtered so thin lines stay visible.
 void renderLastFrame() {
     SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
     SDL_RenderClear(sdl.renderer);
     if (sdl.hasFrame) {
         SDL_Rect rect = surfaceRect();
+        bool shrunk = rect.w < SCREEN_WIDTH;
+        SDL_SetTextureScaleMode(sdl.texture, shrunk ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &rect);
     }
     SDL_RenderPresent(sdl.renderer);

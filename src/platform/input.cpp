@@ -269,8 +269,14 @@ void presentFrame() {
     composeFrame(frame.data());
     clearFramebufferDirty();  // after composing: the text cursor touches a cell while drawn
     uint8_t palette[16][3];
-    for (int i = 0; i < 16; ++i)
-        paletteIndexToRgb(i, palette[i]);
+    bool text = textModeActive();  // text screens show the standard colours
+    for (int i = 0; i < 16; ++i) {
+        if (text) {
+            textPaletteIndexToRgb(i, palette[i]);
+        } else {
+            paletteIndexToRgb(i, palette[i]);
+        }
+    }
     backendPresent(frame.data(), palette);
 }
 

@@ -18,7 +18,8 @@ int mouseDriverReset();
 void mouseDriverShow();
 void mouseDriverHide();
 bool mouseDriverCursorVisible();
-// Position and buttons (bit 0 left, bit 1 right) after pumping the backend.
+// Position and buttons (bit 0 left, bit 1 right) after pumping the backend. A button pressed
+// and released again since the last read is reported down once, so no click is lost.
 void mouseDriverState(int& x, int& y, int& buttons);
 // Moves the cursor (and warps the real pointer), clamped to the range.
 void mouseDriverSetPosition(int x, int y);

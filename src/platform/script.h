@@ -31,7 +31,9 @@ void loadScript(const std::vector<ScriptEvent>& events);
 //   wait MS | move X Y | press left|right | release left|right | click X Y [left|right]
 //   key N (a byte) | ext N (0 then scan code N) | type TEXT | shot PATH | textshot PATH | close
 // Each command happens at the current script time; `wait` advances it; `click` is a move, a
-// press 20 ms later and a release 20 ms after that. Throws std::invalid_argument on a bad line.
+// press 20 ms later and a release 20 ms after that, and the script time moves on to the release.
+// TEXT is typed byte for byte (code page 437); a line whose first non-blank is '#' is a comment.
+// Throws std::invalid_argument on a bad line.
 std::vector<ScriptEvent> parseScript(const std::string& text);
 // Removes any script: polls find nothing and never throw.
 void clearScript();
