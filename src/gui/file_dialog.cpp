@@ -203,21 +203,23 @@ std::string homeDirectory() {
     return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "/";
 }
 
+bool currentDirectoryListable() {
+    DIR* listing = opendir(".");
+    if (listing == nullptr) return false;
+    closedir(listing);
+    return true;
+}
+
+// Goes back to the directory `descriptor` refers to; false when that is no longer possible.
+bool changeBack(int descriptor) {
+    return descriptor >= 0 && fchdir(descriptor) == 0;
+}
+
 // Changes into `target` if it exists and can be listed; otherwise the current directory stays.
 bool enterDirectory(const std::string& target) {
     const int here = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    bool entered = chdir(target.c_str()) == 0;
-    if (entered) {
-        DIR* listing = opendir(".");
-        if (listing != nullptr) {
-            closedir(listing);
-        } else {
-            entered = false;
-            if (here < 0 || fchdir(here) != 0) {
-                // The old directory has gone as well; stay where we are.
-            }
-        }
-    }
+    const bool entered = chdir(target.c_str()) == 0 && currentDirectoryListable();
+    if (!entered) changeBack(here);
     if (here >= 0) close(here);
     return entered;
 }
@@ -302,17 +304,13 @@ bool readLists() {
 // ---------------------------------------------------------------- drawing
 namespace {
 
-void drawEmbossed(int x, int y, int colour, int shadow, const std::string& text) {
-    drawEmbossedText(x, y, colour, shadow, text);
-}
-
 void drawNameLine(const std::string& value) {
     const ColourScheme& s = dialog.schemes.info;
     hideMouse();
     fillRect(at(20, 35, 335, 50), s.face);
-    drawEmbossed(dialog.x + 20, dialog.y + 35, s.text, s.textShadow, "File Name :");
-    drawEmbossed(dialog.x + 120, dialog.y + 35, s.accentText, s.accentShadow,
-                 displayName(value, value.size(), DIRECTORY_LINE_WIDTH));
+    drawEmbossedText(dialog.x + 20, dialog.y + 35, s.text, s.textShadow, "File Name :");
+    drawEmbossedText(dialog.x + 120, dialog.y + 35, s.accentText, s.accentShadow,
+                     displayName(value, value.size(), DIRECTORY_LINE_WIDTH));
     showMouse();
 }
 
@@ -328,9 +326,9 @@ void drawDirectoryLine() {
     const ColourScheme& s = dialog.schemes.info;
     hideMouse();
     fillRect(at(20, 52, 335, 69), s.face);
-    drawEmbossed(dialog.x + 20, dialog.y + 56, s.text, s.textShadow, "Directory :");
-    drawEmbossed(dialog.x + 120, dialog.y + 56, s.accentText, s.accentShadow,
-                 shortenedDirectory(dialog.currentDirectory));
+    drawEmbossedText(dialog.x + 20, dialog.y + 56, s.text, s.textShadow, "Directory :");
+    drawEmbossedText(dialog.x + 120, dialog.y + 56, s.accentText, s.accentShadow,
+                     shortenedDirectory(dialog.currentDirectory));
     showMouse();
 }
 
@@ -370,11 +368,11 @@ void drawListRows(const ScrollList& list) {
     for (int i = list.first; i < last; ++i) {
         const std::string& entry = list.entries[i];
         const size_t maxLength = SHORT_NAME_LENGTH + (entry[0] == '/' ? 1 : 0);  // "/" + name
-        drawEmbossed(list.textX, dialog.y + 105 + ROW_PITCH * (i - list.first), s.text,
-                     s.textShadow, displayName(entry, maxLength, list.barX - list.textX - 2));
+        drawEmbossedText(list.textX, dialog.y + 105 + ROW_PITCH * (i - list.first), s.text,
+                         s.textShadow, displayName(entry, maxLength, list.barX - list.textX - 2));
     }
     if (list.entries.empty() && list.emptyText != nullptr) {
-        drawEmbossed(list.textX, dialog.y + 105, s.text, s.textShadow, list.emptyText);
+        drawEmbossedText(list.textX, dialog.y + 105, s.text, s.textShadow, list.emptyText);
     }
     showMouse();
 }
@@ -430,9 +428,10 @@ void drawDialogBody(bool forOpening) {
     drawNameLine(dialog.mask);
     drawDirectoryLine();
     hideMouse();
-    drawEmbossed(dialog.x + 20, dialog.y + 81, window.accentText, window.accentShadow, "Files:");
-    drawEmbossed(dialog.x + 185, dialog.y + 81, window.accentText, window.accentShadow,
-                 "Directories:");
+    drawEmbossedText(dialog.x + 20, dialog.y + 81, window.accentText, window.accentShadow,
+                     "Files:");
+    drawEmbossedText(dialog.x + 185, dialog.y + 81, window.accentText, window.accentShadow,
+                     "Directories:");
     drawListBox(dialog.files);
     drawListBox(dialog.directories);
     Rect openButton = openButtonRect(), cancelButton = cancelButtonRect();
@@ -772,8 +771,7 @@ void setUpDialog(int x, int y, const FileDialogSchemes& schemes, const std::stri
 }
 
 void returnToStartDirectory() {
-    bool back = dialog.startDirectory >= 0 && fchdir(dialog.startDirectory) == 0;
-    if (!back && !dialog.startPath.empty()) {
+    if (!changeBack(dialog.startDirectory) && !dialog.startPath.empty()) {
         std::error_code error;
         fs::current_path(dialog.startPath, error);
     }

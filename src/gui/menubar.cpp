@@ -216,14 +216,14 @@ void openPullDown(PullDownMenu& menu) {
         exitProgram(1);
     }
     hideMouse();
+    DrawSettings saved = saveDrawSettings();
+    selectMenuFont();
     for (int i = 0; i < menu.count; ++i) {
         const int y = menu.textArea.y1 + i * menu.lineHeight;
-        DrawSettings saved = saveDrawSettings();
-        selectMenuFont();
         drawEmbossedText(menu.textArea.x1, y - 2 + MENU_TEXT_DROP, menu.scheme->text,
                          menu.scheme->textShadow, menu.items[i]);
-        restoreDrawSettings(saved);
     }
+    restoreDrawSettings(saved);
     showMouse();
 }
 
