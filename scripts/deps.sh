@@ -9,7 +9,7 @@ DORV_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   hershey-fonts-data kbd
   xvfb xauth xdotool x11-apps
-  clang-format
+  clang-format python3
 )
 
 dorv_missing_packages() {
