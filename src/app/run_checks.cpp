@@ -44,7 +44,8 @@ int16_t checkOutputCells() {
 }
 
 int firstPatternWidth(const PatternSet& set) {
-    return set.count > 0 ? set.patterns[0].width : 0;
+    if (set.count == 0 || set.patterns[0].width != set.patterns[0].height) return 0;
+    return set.patterns[0].width;
 }
 
 int checkTrainSizes() {
