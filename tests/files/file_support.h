@@ -103,7 +103,8 @@ inline NetSnapshot snapshotNet() {
 inline bool operator==(const NetSnapshot& a, const NetSnapshot& b) {
     return a.definition == b.definition && a.memory == b.memory &&
            a.weights.size() == b.weights.size() &&
-           std::memcmp(a.weights.data(), b.weights.data(), a.weights.size() * sizeof(float)) == 0;
+           (a.weights.empty() ||
+            std::memcmp(a.weights.data(), b.weights.data(), a.weights.size() * sizeof(float)) == 0);
 }
 
 // The net's storage agrees with the definition (what every engine operation relies on).
