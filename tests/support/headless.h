@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -49,6 +50,12 @@ inline int exitCodeOf(const std::function<void()>& body) {
     return -1;
 }
 
+// A file of the running test's own (tests of one program may run in parallel processes).
 inline std::string testOutputPath(const std::string& name) {
-    return std::string(DORV_BINARY_DIR) + "/" + name;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string prefix =
+        test ? std::string(test->test_suite_name()) + "." + test->name() + "-" : "";
+    const std::string folder = std::string(DORV_BINARY_DIR) + "/test-output";
+    std::filesystem::create_directories(folder);
+    return folder + "/" + prefix + name;
 }
