@@ -30,6 +30,7 @@
 #include "files/netdef_file.h"
 #include "files/patterns.h"
 #include "gui/windows.h"
+#include "platform/script.h"
 
 namespace {
 
@@ -148,28 +149,16 @@ std::string parseNumericOptions(const BatchCommand& command, NumericOptions& num
 }
 
 // ---------------------------------------------------------------- start-up
-std::string upperCase(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// A pattern file of the command line; false after the reader's message.
-bool loadPatterns(PatternSet& set, const std::string& fileName) {
-    if (readPatternFile(set, fileName) != 0) return false;
-    set.fileName = upperCase(fileName);
-    explorerState.currentPattern = 0;
-    return true;
-}
-
 // Start-up as the interactive program does it: the seed first, the start values, then the
 // input file, the train file and the net definition in that order (the default structure when
 // no definition is named). False when a file failed, after its message.
 bool startUp(const BatchCommand& command, const NumericOptions& numbers) {
     seedRandom(numbers.seed ? *numbers.seed : startupSeed());
     setStartValues();
-    if (command.has("input") && !loadPatterns(inputSet, command.get("input"))) return false;
-    if (command.has("train") && !loadPatterns(trainSet, command.get("train"))) return false;
+    if (command.has("input") && loadStartupPatterns(inputSet, command.get("input")) != 0)
+        return false;
+    if (command.has("train") && loadStartupPatterns(trainSet, command.get("train")) != 0)
+        return false;
     if (command.has("ndf")) {
         if (loadStartupNetDefinition(command.get("ndf")) != 0) return false;
     } else {
@@ -287,6 +276,8 @@ int runBatch(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Logbooks and the running times of a batch run show the real date and clock.
+    useSystemClock(true);
     const int code = runBatch(std::vector<std::string>(argv + 1, argv + argc));
     std::fflush(stdout);
     return code;

@@ -14,10 +14,8 @@
 #include "engine/net.h"
 #include "engine/random.h"
 #include "engine/recognition.h"
-#include "files/patterns.h"
-#if __has_include("files/netdef_file.h")
 #include "files/netdef_file.h"
-#endif
+#include "files/patterns.h"
 #include "gui/menubar.h"
 #include "gui/screen.h"
 #include "gui/windows.h"
@@ -37,7 +35,8 @@ void printUsage() {
         "\n   ||",
         "\n   ||  Example:  DORV   t02.ndf  t02.ptt  t02i.ptt\n",
     };
-    for (const char* line : USAGE) std::fputs(line, stdout);
+    for (const char* line : USAGE)
+        std::fputs(line, stdout);
     std::fflush(stdout);
     exitProgram(1);
 }
@@ -110,7 +109,9 @@ static void checkMouse() {
 
 // The display driver and the small font are built into the program, so registering them
 // cannot fail here; the message stays the program's answer should that ever change.
-static void registerDriverAndFont() { say("OK\nEGAVGA_driver registering...  "); }
+static void registerDriverAndFont() {
+    say("OK\nEGAVGA_driver registering...  ");
+}
 
 static void openGraphics() {
     say("OK\nGraphic mode switching...  ");
@@ -126,7 +127,8 @@ static void openGraphics() {
 // Each palette entry's hardware colour becomes the grey 4 x i on the 0..63 scale.
 static void applyGreyRamp() {
     Palette palette = getPalette();
-    for (int i = 0; i < 16; ++i) setRgbPalette(palette.entry[i], 4 * i, 4 * i, 4 * i);
+    for (int i = 0; i < 16; ++i)
+        setRgbPalette(palette.entry[i], 4 * i, 4 * i, 4 * i);
 }
 
 // On Linux a failing device operation already returns an error to its caller and never
@@ -144,18 +146,19 @@ static void setUpMouse() {
 
 // ---------------------------------------------------------------- loading
 static std::string upperCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
 
-// Reads a pattern file named on the command line; a failure leaves the set empty.
-static void loadStartupPatterns(PatternSet& set, const std::string& fileName) {
+int loadStartupPatterns(PatternSet& set, const std::string& fileName) {
     if (readPatternFile(set, fileName) != 0) {
         set.count = 0;
-        return;
+        return 1;
     }
     set.fileName = upperCase(fileName);
     explorerState.currentPattern = 0;
+    return 0;
 }
 
 // The files are read in the order input file, train file, net definition.
@@ -167,11 +170,7 @@ static void loadCommandLineFiles(const std::vector<std::string>& files) {
     }
     if (n >= 3) loadStartupPatterns(inputSet, files[2]);
     if (n >= 2) loadStartupPatterns(trainSet, files[1]);
-#if __has_include("files/netdef_file.h")
     if (loadStartupNetDefinition(files[0]) != 0) setDefaultStructure();
-#else
-    setDefaultStructure();
-#endif
 }
 
 void startProgram(const std::vector<std::string>& args) {
@@ -249,12 +248,18 @@ std::vector<uint8_t> buildExitScreen() {
             bool top = row == BOX_TOP, bottom = row == BOX_BOTTOM;
             bool left = column == BOX_LEFT, right = column == BOX_RIGHT;
             uint8_t c = ' ';
-            if (top && left) c = 0xDA;
-            else if (top && right) c = 0xBF;
-            else if (bottom && left) c = 0xC0;
-            else if (bottom && right) c = 0xD9;
-            else if (top || bottom) c = 0xC4;
-            else if (left || right) c = 0xB3;
+            if (top && left)
+                c = 0xDA;
+            else if (top && right)
+                c = 0xBF;
+            else if (bottom && left)
+                c = 0xC0;
+            else if (bottom && right)
+                c = 0xD9;
+            else if (top || bottom)
+                c = 0xC4;
+            else if (left || right)
+                c = 0xB3;
             putCell(cells, row, column, c, FRAME_ATTR);
         }
     }
@@ -270,14 +275,16 @@ std::vector<uint8_t> buildExitScreen() {
         "Nets, definitions and logbooks you make with it are yours.",
         "Please mention the program when you publish results obtained with it.",
     };
-    for (int i = 0; i < 6; ++i) putText(cells, 9 + i, 4, NOTES[i], NOTE_ATTR);
+    for (int i = 0; i < 6; ++i)
+        putText(cells, 9 + i, 4, NOTES[i], NOTE_ATTR);
     static const char* const CONTACTS[] = {
         "Questions, reports of faults and suggestions are welcome:",
         "see the README of the program for the project's address,",
         "or run  dorv -h  for the command line.",
         "Thank you for using Dorv Explorer.",
     };
-    for (int i = 0; i < 4; ++i) putText(cells, 16 + i, 8, CONTACTS[i], CONTACT_ATTR);
+    for (int i = 0; i < 4; ++i)
+        putText(cells, 16 + i, 8, CONTACTS[i], CONTACT_ATTR);
     return cells;
 }
 

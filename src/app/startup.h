@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "files/patterns.h"
+
 // The command line after the help and argument-count rules.
 struct CommandLine {
     bool monochrome = false;  // the first argument begins with "-m" (not counted, not loaded)
@@ -24,6 +26,10 @@ uint32_t startupSeed(bool* fromEnvironment = nullptr);
 
 // Every start value of start-up (work modes, definition reset, statistics, identifications).
 void setStartValues();
+// Reads a pattern file named on the command line: on success its name, in upper case, becomes
+// the set's file name and the current pattern the first; on failure (after the reader's message)
+// the set is empty. Returns the reader's result.
+int loadStartupPatterns(PatternSet& set, const std::string& fileName);
 // Steps up to the loaded files: the whole start-up before the main loop. Ends the program with
 // exit code 1 on the mouse and graphics failures.
 void startProgram(const std::vector<std::string>& args);
