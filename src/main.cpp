@@ -1,4 +1,6 @@
 // dorv: the interactive program.
 #include "app/startup.h"
 
-int main(int argc, char** argv) { return runProgram(argc, argv); }
+int main(int argc, char** argv) {
+    return runProgram(argc, argv);
+}

@@ -46,4 +46,6 @@ void autoRepeatPause(AutoRepeat field) {
     }
 }
 
-void autoRepeatButtonsUp() { explorerState.autoRepeat = REPEAT_IDLE; }
+void autoRepeatButtonsUp() {
+    explorerState.autoRepeat = REPEAT_IDLE;
+}

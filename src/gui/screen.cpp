@@ -3,7 +3,7 @@
 #include "platform/input.h"
 
 // ---------------------------------------------------------------- colour schemes
-//                                         face shadow frame text tShadow accent aShadow aFace
+// Fields in order: face, shadow, frame, text, textShadow, accentText, accentShadow, accentFace.
 const ColourScheme WINDOW_SCHEME = {1, 0, 15, 15, 0, 15, 0, 9};
 const ColourScheme BOX_SCHEME = {9, 0, -1, 15, 1, 13, 1, 9};
 const ColourScheme BUTTON_SCHEME = {9, 0, 7, 14, 0, -1, -1, -1};
@@ -26,14 +26,18 @@ int16_t dynamicValueColour = LIGHTRED;
 
 // ---------------------------------------------------------------- mouse
 // The arrow, hot spot at its tip: screen mask (ANDed) then cursor mask (XORed).
+// clang-format off
 const uint16_t ARROW_CURSOR[32] = {
     0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F,
     0x003F, 0x001F, 0x01FF, 0x10FF, 0x30FF, 0x787F, 0xF87F, 0xFC7F,
     0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00,
     0x7F80, 0x7C00, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000,
 };
+// clang-format on
 
-int resetMouse() { return mouseDriverReset(); }
+int resetMouse() {
+    return mouseDriverReset();
+}
 
 void showMouse() {
     mouseDriverShow();
@@ -41,7 +45,9 @@ void showMouse() {
     mouseDriverSetTextCursor(0xFFFF, 0x7700);
 }
 
-void hideMouse() { mouseDriverHide(); }
+void hideMouse() {
+    mouseDriverHide();
+}
 
 void mousePosition(int16_t& x, int16_t& y) {
     int px = 0, py = 0, buttons = 0;
@@ -56,13 +62,17 @@ int16_t mouseButtons() {
     return static_cast<int16_t>(buttons & MOUSE_BOTH);
 }
 
-void setMousePosition(int16_t x, int16_t y) { mouseDriverSetPosition(x, y); }
+void setMousePosition(int16_t x, int16_t y) {
+    mouseDriverSetPosition(x, y);
+}
 
 void setMouseRange(int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax) {
     mouseDriverSetRange(xmin, ymin, xmax, ymax);
 }
 
-void setMouseCursor(const uint16_t masks[32]) { mouseDriverSetCursor(masks, 0, 0); }
+void setMouseCursor(const uint16_t masks[32]) {
+    mouseDriverSetCursor(masks, 0, 0);
+}
 
 void setMouseSpeed(int16_t horizontal, int16_t vertical) {
     mouseDriverSetSpeed(horizontal, vertical);
@@ -71,7 +81,8 @@ void setMouseSpeed(int16_t horizontal, int16_t vertical) {
 int16_t readClick(int16_t wait) {
     int16_t result = mouseButtons();
     if (wait != 0) {
-        while (result == MOUSE_NONE) result = mouseButtons();
+        while (result == MOUSE_NONE)
+            result = mouseButtons();
     } else if (result == MOUSE_NONE) {
         return MOUSE_NONE;
     }
@@ -82,16 +93,23 @@ int16_t readClick(int16_t wait) {
 }
 
 // ---------------------------------------------------------------- keyboard
-bool keyAvailable() { return keyboardHit(); }
+bool keyAvailable() {
+    return keyboardHit();
+}
 
-int readKey() { return keyboardRead(); }
+int readKey() {
+    return keyboardRead();
+}
 
 void flushKeyboard() {
-    while (keyAvailable()) readKey();
+    while (keyAvailable())
+        readKey();
 }
 
 // ---------------------------------------------------------------- drawing disciplines
-DrawSettings saveDrawSettings() { return {getColour(), getFillSettings(), getTextSettings()}; }
+DrawSettings saveDrawSettings() {
+    return {getColour(), getFillSettings(), getTextSettings()};
+}
 
 void restoreDrawSettings(const DrawSettings& saved) {
     setColour(saved.colour);

@@ -49,7 +49,9 @@ std::unique_ptr<uint8_t[]> allocateBytes(size_t bytes) {
 
 }  // namespace
 
-void simulateAllocationFailures(int count) { layer.failingAllocations = count; }
+void simulateAllocationFailures(int count) {
+    layer.failingAllocations = count;
+}
 
 // ---------------------------------------------------------------- rectangles
 bool contains(const Rect& r, int x, int y) {
@@ -61,7 +63,9 @@ bool containsStrict(const Rect& r, int x, int y) {
 }
 
 // ---------------------------------------------------------------- the screen-save reserve
-void releaseReserve() { layer.reserve.reset(); }
+void releaseReserve() {
+    layer.reserve.reset();
+}
 
 void reacquireReserve() {
     if (layer.reserve) return;
@@ -69,7 +73,9 @@ void reacquireReserve() {
     if (!layer.reserve) endAfterMessage(NO_RESERVE, 1);
 }
 
-bool reserveHeld() { return layer.reserve != nullptr; }
+bool reserveHeld() {
+    return layer.reserve != nullptr;
+}
 
 void initScreen(int fillPattern, int fillColour, bool withMenuBar) {
     hideMouse();
@@ -91,7 +97,8 @@ void drawFrame(const Rect& r, int lines, int colour) {
     hideMouse();
     int savedColour = getColour();
     setColour(colour);
-    for (int i = 0; i < lines; ++i) rectangle(r.x1 + i, r.y1 + i, r.x2 - i, r.y2 - i);
+    for (int i = 0; i < lines; ++i)
+        rectangle(r.x1 + i, r.y1 + i, r.x2 - i, r.y2 - i);
     setColour(savedColour);
     showMouse();
 }
@@ -143,8 +150,8 @@ static SavedArea saveScreenArea(int x1, int y1, int x2, int y2) {
     return area;
 }
 
-SavedArea drawRaisedBox(const Rect& r, const ColourScheme& scheme, int frameWidth,
-                        int shadowOffset, bool save) {
+SavedArea drawRaisedBox(const Rect& r, const ColourScheme& scheme, int frameWidth, int shadowOffset,
+                        bool save) {
     SavedArea area;
     if (save) {
         area = saveScreenArea(r.x1, r.y1, r.x2 + shadowOffset, r.y2 + shadowOffset);
@@ -224,7 +231,8 @@ MessageBoxLayout layoutMessageBox(const std::string& text) {
     layout.centreX = getMaxX() / 2;
     int bx = layout.centreX - 200;
     int by = getMaxY() / 2 - (n * layout.linePitch) / 2 - 55;
-    layout.box = {static_cast<int16_t>(bx), static_cast<int16_t>(by), static_cast<int16_t>(bx + 400),
+    layout.box = {static_cast<int16_t>(bx), static_cast<int16_t>(by),
+                  static_cast<int16_t>(bx + 400),
                   static_cast<int16_t>(by + n * layout.linePitch + 80)};
     layout.okX = bx + 200;
     layout.okY = by + n * layout.linePitch + 50;
@@ -243,8 +251,9 @@ int messageBox(const ColourScheme& scheme, const std::string& text, bool save) {
     }
     hideMouse();
     for (size_t k = 0; k < layout.lines.size(); ++k) {
-        drawEmbossedText(layout.centreX, layout.box.y1 + 25 + static_cast<int>(k) * layout.linePitch,
-                         scheme.text, scheme.textShadow, layout.lines[k]);
+        drawEmbossedText(layout.centreX,
+                         layout.box.y1 + 25 + static_cast<int>(k) * layout.linePitch, scheme.text,
+                         scheme.textShadow, layout.lines[k]);
     }
     showMouse();
     ColourScheme buttonScheme = scheme;
@@ -326,4 +335,6 @@ void reportError(const std::string& message) {
     --layer.errorDepth;
 }
 
-void fatalMemoryExit(const std::string& message, int code) { endAfterMessage(message, code); }
+void fatalMemoryExit(const std::string& message, int code) {
+    endAfterMessage(message, code);
+}

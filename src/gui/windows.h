@@ -29,8 +29,8 @@ void reportError(const std::string& message);
 void drawFrame(const Rect& r, int lines, int colour);
 void fillRect(const Rect& r, int colour);
 void drawEmbossedText(int x, int y, int colour, int shadowColour, const std::string& text);
-SavedArea drawRaisedBox(const Rect& r, const ColourScheme& scheme, int frameWidth,
-                        int shadowOffset, bool save);
+SavedArea drawRaisedBox(const Rect& r, const ColourScheme& scheme, int frameWidth, int shadowOffset,
+                        bool save);
 SavedArea openWindow(const Rect& r, const ColourScheme& scheme, const std::string& title,
                      bool save);
 void restoreArea(int x, int y, SavedArea area);

@@ -9,7 +9,9 @@ namespace {
 bool exitThrows = false;  // tests catch exits as ProgramExit
 }
 
-void setExitThrows(bool throws) { exitThrows = throws; }
+void setExitThrows(bool throws) {
+    exitThrows = throws;
+}
 
 void exitProgram(int code) {
     if (exitThrows) throw ProgramExit(code);

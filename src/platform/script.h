@@ -3,7 +3,8 @@
 // The virtual clock starts at 0 and advances by 1 ms at every input poll and by the length of
 // every delay. An event is delivered by the first poll at or after its time. When the script is
 // exhausted and the program keeps waiting for input (polls that find nothing new for a whole
-// virtual second), the run ends by throwing ScriptExhausted. With no script loaded (dorv-batch), polls simply find nothing.
+// virtual second), the run ends by throwing ScriptExhausted. With no script loaded (dorv-batch),
+// polls simply find nothing.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +16,22 @@ struct ScriptExhausted : std::runtime_error {
     ScriptExhausted() : std::runtime_error("input script exhausted") {}
 };
 
-enum class ScriptAction : uint8_t { MOVE, PRESS, RELEASE, KEYS, SCREENSHOT, TEXT_SCREENSHOT, CLOSE };
+enum class ScriptAction : uint8_t {
+    MOVE,
+    PRESS,
+    RELEASE,
+    KEYS,
+    SCREENSHOT,
+    TEXT_SCREENSHOT,
+    CLOSE
+};
 
 struct ScriptEvent {
-    uint64_t atMs;       // virtual time of delivery
+    uint64_t atMs;  // virtual time of delivery
     ScriptAction action;
-    int x = 0, y = 0;    // MOVE
-    int button = 0;      // PRESS, RELEASE: 1 left, 2 right
-    std::string text;    // KEYS: queue bytes; SCREENSHOT: PNG path
+    int x = 0, y = 0;  // MOVE
+    int button = 0;    // PRESS, RELEASE: 1 left, 2 right
+    std::string text;  // KEYS: queue bytes; SCREENSHOT: PNG path
 };
 
 // Replaces the script and restarts the virtual clock at 0.

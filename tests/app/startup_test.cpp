@@ -27,7 +27,7 @@ TEST(CommandLine, RulesOfHelpSwitchAndCount) {
         {{"h"}, 1, false, false, 0},
         {{"-h"}, 1, false, false, 0},
         {{"-?"}, 1, false, false, 0},
-        {{"help.ndf"}, 1, false, false, 0},  // a sole name beginning with lower-case h
+        {{"help.ndf"}, 1, false, false, 0},   // a sole name beginning with lower-case h
         {{"Help.ndf"}, -1, false, false, 1},  // upper case is a file name
         {{"-H"}, -1, false, false, 1},
         {{"-h", "t.ptt"}, -1, false, false, 2},  // help only as the sole argument
@@ -52,7 +52,8 @@ TEST(CommandLine, RulesOfHelpSwitchAndCount) {
             EXPECT_EQ(line.files.size(), c.files);
             EXPECT_EQ(out, "");
         } else {
-            EXPECT_NE(out.find("||  USAGE:   DORV   [-m] [ fn1  [ fn2 [ fn3 ]]]"), std::string::npos);
+            EXPECT_NE(out.find("||  USAGE:   DORV   [-m] [ fn1  [ fn2 [ fn3 ]]]"),
+                      std::string::npos);
         }
     }
 }
@@ -94,7 +95,8 @@ std::string startHeadless(const std::vector<std::string>& args, int answers = 0)
     clearScript();
     if (graphicsModeOpen()) closeGraphicsMode();
     std::string script;
-    for (int i = 0; i < answers; ++i) script += "wait 20\nkey 13\n";
+    for (int i = 0; i < answers; ++i)
+        script += "wait 20\nkey 13\n";
     if (answers > 0) loadScript(parseScript(script));
     testing::internal::CaptureStdout();
     startProgram(args);
@@ -107,7 +109,9 @@ TEST(Startup, WithoutArgumentsBuildsTheDefaultNetAndStartValues) {
     setenv("DORV_SEED", "7", 1);
     std::string out = startHeadless({});
     unsetenv("DORV_SEED");
-    EXPECT_EQ(out, "Mouse checking...  OK\nEGAVGA_driver registering...  OK\nGraphic mode switching...  OK\n");
+    EXPECT_EQ(
+        out,
+        "Mouse checking...  OK\nEGAVGA_driver registering...  OK\nGraphic mode switching...  OK\n");
     EXPECT_EQ(netDefinition.numModules, 2);
     const int planes[] = {1, 6, 6, 3, 3}, sides[] = {8, 6, 4, 2, 1}, masks[] = {1, 3, 3, 3, 2};
     for (int layer = 0; layer < 5; ++layer) {
@@ -193,7 +197,8 @@ TEST(Exit, WindowCloseRunsTheExitCommand) {
     loadScript(parseScript("wait 10\nclose\n"));
     testing::internal::CaptureStdout();
     int code = exitCodeOf([] {
-        for (;;) pumpInput();
+        for (;;)
+            pumpInput();
     });
     testing::internal::GetCapturedStdout();
     clearScript();
@@ -230,7 +235,8 @@ TEST(ExitScreen, BoxFrameAndTextPlacement) {
     EXPECT_EQ(at(16, 8)[1], 0x1A);
     EXPECT_EQ(at(0, 0)[1], 0x0F);
     EXPECT_EQ(at(24, 79)[1], 0x0F);
-    for (int row = 4; row < 20; ++row) EXPECT_EQ(at(row, 50)[1] & 0xF0, 0x10) << row;
+    for (int row = 4; row < 20; ++row)
+        EXPECT_EQ(at(row, 50)[1] & 0xF0, 0x10) << row;
 }
 
 }  // namespace

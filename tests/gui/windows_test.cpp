@@ -34,7 +34,8 @@ TEST_F(WindowLayer, ContainsIncludesEdgesContainsStrictDoesNot) {
 TEST_F(WindowLayer, TwoLineMessageBoxGeometry) {
     selectMessageFont();
     std::string text = "Two";
-    while (wrapMessage(text).size() < 2) text += " lines";
+    while (wrapMessage(text).size() < 2)
+        text += " lines";
     MessageBoxLayout layout = layoutMessageBox(text);
     ASSERT_EQ(layout.lines.size(), 2u);
     ASSERT_EQ(layout.linePitch, 13);
@@ -56,7 +57,8 @@ TEST_F(WindowLayer, TwoLineMessageBoxGeometry) {
 std::string textOfWidth(int width, bool withSpace) {
     const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::string base = withSpace ? "mmmm " : "";
-    while (textWidth(base + "m") < width - 20) base += 'm';
+    while (textWidth(base + "m") < width - 20)
+        base += 'm';
     for (char a : letters) {
         for (char b : letters) {
             for (char c : letters) {
@@ -77,8 +79,7 @@ TEST_F(WindowLayer, WrappingEdgeAt360Pixels) {
     ASSERT_FALSE(w360.empty());
     ASSERT_FALSE(s360.empty());
     EXPECT_EQ(wrapMessage(w359), std::vector<std::string>{w359});
-    EXPECT_EQ(wrapMessage(w360),
-              std::vector<std::string>{"There is a too big word in a message."});
+    EXPECT_EQ(wrapMessage(w360), std::vector<std::string>{"There is a too big word in a message."});
     std::vector<std::string> lines = wrapMessage(s360);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0] + " " + lines[1], s360);
@@ -126,7 +127,7 @@ TEST_F(WindowLayer, OkButtonIgnoresOtherKeysAndAcceptsEnterEscapeOrAClickInside)
         {"wait 10\ntype x\nkey 13\n", true},
         {"wait 10\nkey 27\n", true},
         {"wait 10\next 13\n", false},  // an extended key whose code is 13 is not Enter
-        {"key 13\n", false},             // typed before the box: flushed, not an answer
+        {"key 13\n", false},           // typed before the box: flushed, not an answer
         {"wait 10\nclick 319 247\n", true},
         {"wait 10\nclick 293 247\n", false},  // on the button's edge: not strictly inside
         {"wait 10\nclick 319 247 right\n", false},
@@ -145,9 +146,11 @@ TEST_F(WindowLayer, MessageBoxGivesTheScreenBackAndTheCallersSettings) {
     setColour(3);
     setFillStyle(SOLID_FILL, 5);
     selectSmallFont(4, LEFT_TEXT, TOP_TEXT);
-    std::vector<uint8_t> before(framebufferPixels(), framebufferPixels() + SCREEN_WIDTH * SCREEN_HEIGHT);
+    std::vector<uint8_t> before(framebufferPixels(),
+                                framebufferPixels() + SCREEN_WIDTH * SCREEN_HEIGHT);
     int result = -1;
-    runScripted("wait 10\nkey 13\n", [&] { result = messageBox(ERROR_SCHEME, "Saved and restored.", true); });
+    runScripted("wait 10\nkey 13\n",
+                [&] { result = messageBox(ERROR_SCHEME, "Saved and restored.", true); });
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), framebufferPixels()));
     EXPECT_EQ(getColour(), 3);
@@ -161,9 +164,10 @@ TEST_F(WindowLayer, BoxTooBigToSaveIsReportedAndNotDrawn) {
     // 640 x 480 needs 6 + 4 * 80 * 480 bytes: far over 64 KiB, save size 0.
     ASSERT_EQ(imageSize(0, 0, 639, 479), 0u);
     SavedArea area;
-    bool finished = !runScripted("wait 10\nshot " + testOutputPath("too_big_box.png") + "\nkey 13\n", [&] {
-        area = drawRaisedBox({0, 0, 629, 469}, BOX_SCHEME, 2, 10, true);
-    });
+    bool finished =
+        !runScripted("wait 10\nshot " + testOutputPath("too_big_box.png") + "\nkey 13\n", [&] {
+            area = drawRaisedBox({0, 0, 629, 469}, BOX_SCHEME, 2, 10, true);
+        });
     EXPECT_TRUE(finished);
     EXPECT_EQ(area, nullptr);
     EXPECT_EQ(getPixel(320, 300), DARKGRAY);  // nothing drawn, the error box was given back
@@ -193,8 +197,9 @@ namespace {
 TEST_F(WindowLayer, ErrorBoxOnTheDesktopMatchesItsGolden) {
     // The box waits for its OK when the script ends, so the screen shows it.
     bool waiting = runScripted("wait 10\n", [] {
-        reportError("I can't open T02.NDF file. The file may have been moved, or its name typed "
-                    "wrongly.");
+        reportError(
+            "I can't open T02.NDF file. The file may have been moved, or its name typed "
+            "wrongly.");
     });
     EXPECT_TRUE(waiting);
     EXPECT_TRUE(screenMatchesGolden("error_box_on_desktop"));
