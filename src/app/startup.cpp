@@ -13,7 +13,10 @@
 #include "app/workmode.h"
 #include "engine/net.h"
 #include "engine/random.h"
+#include "engine/listings.h"
 #include "engine/recognition.h"
+#include "engine/runs.h"
+#include "files/logbook.h"
 #include "files/netdef_file.h"
 #include "files/patterns.h"
 #include "gui/menubar.h"
@@ -86,7 +89,12 @@ void setStartValues() {
     netDefinition.alpha = 0.01f;
     netDefinition.decision = 2;
     dynamicValueColour = LIGHTRED;
+    listingPauseOn = true;
+    structurePrintout = TextStream{stdout, false, false};
     resetRecognitionStats();
+    trainingRunning = false;
+    recognitionRunning = false;
+    testerRunning = false;
     trainSet.count = 0;
     inputSet.count = 0;
     clearIdentifications();
