@@ -104,11 +104,10 @@ void estimateSeries() {
     showEstimatedTime(0, estimatedRunSeconds);
 }
 
-// False when the logbook could not take the summary.
-bool writeSummary(const LogLayout& layout, const std::string& logName, int32_t seriesStart) {
-    const int32_t seriesEnd = calendarSeconds32();
-    TextStream log;
-    if (!openSeriesLog(log, logName)) return false;
+// Writes the summary of the finished tests into the open logbook and closes it; false when it
+// could not be written.
+bool writeSummary(TextStream& log, const LogLayout& layout, const std::string& logName,
+                  int32_t seriesStart, int32_t seriesEnd) {
     const RecognitionStats& s = recognitionStats;
     writeSeriesSummary(log, layout,
                        {s.correctTally, testerState.currentTest, s.averageCorrect,
@@ -192,7 +191,14 @@ int runTestSeries(const std::string& logName, const std::string& netName) {
 
     testerState.currentTest -= 1;  // the finished tests
     if (testerState.currentTest == 0) return logFailed || netFailed ? 1 : 0;
-    if (!writeSummary(layout, logName, seriesStart)) logFailed = true;
+    const int32_t seriesEnd = calendarSeconds32();
+    TextStream summaryLog;
+    if (!openSeriesLog(summaryLog, logName)) {
+        // No summary: the tests box keeps what it showed.
+        testerState.currentTest = 0;
+        return 1;
+    }
+    if (!writeSummary(summaryLog, layout, logName, seriesStart, seriesEnd)) logFailed = true;
     testerState.currentTest = 0;
     redraw(seriesDisplay.drawTestsBox);
     return logFailed || netFailed ? 1 : 0;

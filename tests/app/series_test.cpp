@@ -136,3 +136,38 @@ TEST(TesterSeries, LogbookThatCannotBeOpenedRunsNoTest) {
     EXPECT_EQ(recognitionStats.bestCorrect, 50.0f);  // nothing was reset: no series began
     EXPECT_EQ(testerState.currentTest, 0);
 }
+
+namespace {
+
+std::filesystem::path blockedLog;  // the logbook the last test's redraw takes away
+int testsBoxDraws = 0;
+
+void countTestsBox() {
+    ++testsBoxDraws;
+}
+
+// After the last test's line: the logbook becomes a directory, which cannot be opened.
+void blockLogAfterLastTest() {
+    if (testerState.currentTest != testerState.numTests) return;
+    std::filesystem::remove(blockedLog);
+    std::filesystem::create_directory(blockedLog);
+}
+
+}  // namespace
+
+TEST(TesterSeries, SummaryThatCannotBeOpenedLeavesTheTestsBoxAsItWas) {
+    startWithFixtures();
+    blockedLog = filetest::scratchDir() / "S.LOG";
+    testerState.numTests = 2;
+    testsBoxDraws = 0;
+    seriesDisplay = {blockLogAfterLastTest, countTestsBox};
+    ::testing::internal::CaptureStderr();
+    const int result =
+        runTestSeries(blockedLog.string(), (blockedLog.parent_path() / "S.NET").string());
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    seriesDisplay = {};
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(message, "I can't open " + blockedLog.string() + " file.\n");
+    EXPECT_EQ(testerState.currentTest, 0);
+    EXPECT_EQ(testsBoxDraws, 2);  // once per test, none after the failed summary
+}
