@@ -187,10 +187,13 @@ std::string shortenedDirectory(const std::string& directory) {
         const size_t slash = rest.find('/');
         if (textWidth(head + rest) < DIRECTORY_LINE_WIDTH || slash == std::string::npos ||
             slash + 1 == rest.size()) {
-            return head + rest;
+            break;
         }
         rest.erase(0, slash + 1);
     }
+    // A last component too wide on its own is cut, so that the line never runs past the
+    // window and the screen area saved beneath it.
+    return head + displayName(rest, rest.size(), DIRECTORY_LINE_WIDTH - textWidth(head));
 }
 
 // ---------------------------------------------------------------- directories

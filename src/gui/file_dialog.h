@@ -43,5 +43,5 @@ bool matchesMask(const std::string& name, const std::string& mask);
 
 // The directory as the directory line shows it: when it is 215 pixels wide or wider (in the
 // current font), "/" and ".../" followed by as many of its last components as keep it narrower,
-// but at least the last one.
+// but at least the last one, itself cut and ended with "~" when it is still too wide.
 std::string shortenedDirectory(const std::string& directory);

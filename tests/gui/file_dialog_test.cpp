@@ -149,8 +149,12 @@ TEST(DirectoryLine, LongDirectoriesKeepTheirLastComponentsThatFit) {
     EXPECT_LT(textWidth(shown), 215);
     EXPECT_GE(textWidth("/..." + tail), 215);  // one more component would not fit
     EXPECT_EQ(shown, "/.../last");
-    const std::string wide = "/a/" + std::string(40, 'w');  // even the last one is too wide
-    EXPECT_EQ(shortenedDirectory(wide), "/.../" + std::string(40, 'w'));
+    // Even the last component alone is too wide: it is cut so that the line stays in the panel.
+    const std::string cut = shortenedDirectory("/a/" + std::string(40, 'w'));
+    EXPECT_LT(textWidth(cut), 215);
+    EXPECT_GE(textWidth(cut), 215 - textWidth("w"));  // cut no shorter than needed
+    EXPECT_EQ(cut.substr(0, 6), "/.../w");
+    EXPECT_EQ(cut.back(), '~');
 }
 
 TEST_F(FileDialogTest, ListsLongerThanTheirFirstAllocationAreReadInFull) {
