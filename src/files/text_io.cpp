@@ -54,6 +54,18 @@ void setSaveMode(int fd, const std::string& target) {
     fchmod(fd, mode);
 }
 
+// The file a save writes: the target itself, or the file a symbolic link names, so that saving
+// through a link updates the linked file instead of replacing the link.
+std::string resolvedTarget(const std::string& target) {
+    struct stat info {};
+    if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+    char* real = realpath(target.c_str(), nullptr);
+    if (real == nullptr) return target;
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- reading numbers
@@ -155,12 +167,24 @@ void streamPrintf(TextStream& stream, const char* format, ...) {
 // ---------------------------------------------------------------- saving safely
 
 bool beginSafeSave(SafeSave& save, const std::string& target) {
-    save.target = target;
-    std::string pattern = target + ".XXXXXX";
+    save.target = resolvedTarget(target);
+    save.tempPath.clear();
+    struct stat info {};
+    if (stat(save.target.c_str(), &info) == 0) {
+        // An existing file must be one that could be opened for writing: a directory or a
+        // write-protected file cannot be saved over.
+        if (S_ISDIR(info.st_mode) || access(save.target.c_str(), W_OK) != 0) return false;
+        if (!S_ISREG(info.st_mode)) {
+            // A device or a pipe is written as it is; there is no file to replace.
+            save.stream = TextStream{std::fopen(save.target.c_str(), "wb"), true, false};
+            return save.stream.file != nullptr;
+        }
+    }
+    std::string pattern = save.target + ".XXXXXX";
     int fd = mkstemp(pattern.data());
     if (fd < 0) return false;
     save.tempPath = pattern;
-    setSaveMode(fd, target);
+    setSaveMode(fd, save.target);
     save.stream = TextStream{fdopen(fd, "wb"), true, false};
     if (save.stream.file == nullptr) {
         close(fd);
@@ -175,6 +199,7 @@ bool finishSafeSave(SafeSave& save) {
     if (std::fflush(save.stream.file) != 0 || std::ferror(save.stream.file)) ok = false;
     if (std::fclose(save.stream.file) != 0) ok = false;
     save.stream.file = nullptr;
+    if (save.tempPath.empty()) return ok;
     if (ok && std::rename(save.tempPath.c_str(), save.target.c_str()) != 0) ok = false;
     if (!ok) std::remove(save.tempPath.c_str());
     return ok;

@@ -44,14 +44,17 @@ void streamPrintf(TextStream& stream, const char* format, ...)
 
 // ---------------------------------------------------------------- saving safely
 // A file written beside its target and renamed over it only when every write succeeded.
+// A device or pipe is written directly, and a symbolic link is followed to the file it names.
 struct SafeSave {
-    std::string target;    // the name as the caller passed it
-    std::string tempPath;  // the temporary file in the target's directory
+    std::string target;    // the file written: the caller's name, or the file a link names
+    std::string tempPath;  // the temporary file in the target's directory (empty: direct)
     TextStream stream;     // CR+LF line ends
 };
 
-// Creates the temporary file; false when it cannot be created.
+// Creates the temporary file; false when it cannot be created, or when the target exists and
+// cannot be opened for writing (a directory, a write-protected file).
 bool beginSafeSave(SafeSave& save, const std::string& target);
-// Closes the temporary file and renames it over the target; false (and the temporary file
-// removed, the target untouched) when any write, the close or the rename failed.
+// Closes the temporary file and renames it over the target (a direct save is only closed);
+// false (and the temporary file removed, the target untouched) when any write, the close or the
+// rename failed.
 bool finishSafeSave(SafeSave& save);

@@ -2,6 +2,10 @@
 // layout, and refusals that leave the definition exactly as it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "file_support.h"
 #include "files/netdef_file.h"
 
@@ -131,18 +135,45 @@ TEST(NetDefinitionFile, MissingFileAndFailedSaves) {
               "I can't open " + (dir / "NONE.NDF").string() + " file.\nI can't open " +
                   (dir / "no-dir" / "X.NDF").string() + " file.\n");
 
-    // A save that cannot replace its target (a directory here) reports a writing error and
-    // leaves no temporary file behind.
+    // A directory cannot be opened as a file to write: refused before anything is written, and
+    // no temporary file is left behind.
     std::filesystem::create_directory(dir / "BUSY.NDF");
     writeBytes(dir / "BUSY.NDF" / "inside", "kept");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(writeNetDefinition((dir / "BUSY.NDF").string()), 1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              (dir / "BUSY.NDF").string() + " file writing  error.\n");
+              "I can't open " + (dir / "BUSY.NDF").string() + " file.\n");
     EXPECT_EQ(readBytes(dir / "BUSY.NDF" / "inside"), "kept");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+TEST(NetDefinitionFile, SavesThroughLinksAndIntoPipes) {
+    resetProgramState();
+    const std::filesystem::path dir = scratchDir();
+    // A save through a symbolic link writes the linked file and keeps the link.
+    std::filesystem::create_directory(dir / "real");
+    writeBytes(dir / "real" / "R.NDF", "old");
+    std::filesystem::create_symlink("real/R.NDF", dir / "L.NDF");
+    ASSERT_EQ(writeNetDefinition((dir / "L.NDF").string()), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "L.NDF"));
+    EXPECT_EQ(readBytes(dir / "real" / "R.NDF"), DEFAULT_NDF);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "real"),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    // A pipe (like a device) is written into, not replaced by a file.
+    const std::filesystem::path pipe = dir / "P.NDF";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(writeNetDefinition(pipe.string()), 0);
+    char buffer[512];
+    const ssize_t got = read(reader, buffer, sizeof buffer);
+    close(reader);
+    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0), DEFAULT_NDF);
+    EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
 }
 
 TEST(NetDefinitionFile, StartupLoadBuildsTheNetBeforeReadingParameters) {
