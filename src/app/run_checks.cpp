@@ -44,7 +44,9 @@ int16_t checkOutputCells() {
 }
 
 int firstPatternWidth(const PatternSet& set) {
-    if (set.count == 0 || set.patterns[0].width != set.patterns[0].height) return 0;
+    // A pattern shorter than it is wide ends before the square input layer is filled; a taller
+    // one fills it with its top rows.
+    if (set.count == 0 || set.patterns[0].height < set.patterns[0].width) return 0;
     return set.patterns[0].width;
 }
 

@@ -12,8 +12,8 @@
 int16_t checkOutputCells();
 
 // The side of the set's patterns: the width of its first pattern. 0 (which matches no input
-// layer) for an empty set, and for patterns that are not square, which a square input layer
-// cannot take.
+// layer) for an empty set, and for patterns shorter than they are wide, which cannot fill a
+// square input layer of their width.
 int firstPatternWidth(const PatternSet& set);
 
 // TRAIN: the input layer has the train patterns' size. 0 when it does, else 1 after the message.

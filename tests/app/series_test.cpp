@@ -69,6 +69,7 @@ TEST(TesterSeries, TestRefusesWhatCannotBeScored) {
         {"four train patterns", 8, 8, 4, 8, 4, std::string(OUTPUT_CELLS_MESSAGE) + "\n"},
         {"train patterns 5 x 5", 5, 5, 3, 5, 3, fieldTrain},
         {"train patterns 8 x 3", 8, 3, 3, 8, 3, fieldTrain},
+        {"train patterns 8 x 10 (the top 8 rows are taken)", 8, 10, 3, 8, 3, ""},
         {"input patterns 5 x 5", 8, 8, 3, 5, 3, inputTrain},
         {"no input patterns", 8, 8, 3, 8, 0, inputTrain},
         {"4 input patterns for 3 train patterns", 8, 8, 3, 8, 4,
