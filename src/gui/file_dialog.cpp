@@ -669,14 +669,28 @@ void actOnTypedText(const std::string& text) {
     dialog.repeat = REPEAT_CONSUMED;
 }
 
+// Edits the name line with the drawing clipped to its value area, so that a long name cannot run
+// past the window. A text beyond the editor's capacity is refused by the editor with a message,
+// which needs the whole screen.
+InputResult editNameText(std::string& text, int maxLength) {
+    const ColourScheme& s = dialog.schemes.info;
+    if (maxLength > EDIT_LINE_CAPACITY)
+        return editLine(dialog.x + 120, dialog.y + 35, s, text, maxLength);
+    const Rect area = at(120, 35, 335, 50);
+    const ViewportSettings screen = getViewport();
+    setViewport(area.x1, area.y1, area.x2, area.y2, true);
+    const InputResult result = editLine(0, 0, s, text, maxLength);
+    setViewport(screen.x1, screen.y1, screen.x2, screen.y2, screen.clip);
+    return result;
+}
+
 void editNameLine() {
     const std::string initial =
         dialog.selected >= 0 ? dialog.files.entries[dialog.selected] : dialog.mask;
-    const ColourScheme& s = dialog.schemes.info;
-    fillRect(at(120, 35, 335, 50), s.face);
+    fillRect(at(120, 35, 335, 50), dialog.schemes.info.face);
     std::string text = initial;
     const int maxLength = std::max(NAME_LINE_LENGTH, static_cast<int>(initial.size()));
-    if (editLine(dialog.x + 120, dialog.y + 35, s, text, maxLength) != ACCEPTED) {
+    if (editNameText(text, maxLength) != ACCEPTED) {
         drawNameLine(initial);
         dialog.repeat = REPEAT_CONSUMED;
         return;

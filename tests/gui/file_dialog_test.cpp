@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "gui/file_dialog.h"
 #include "support/golden.h"
@@ -261,6 +263,31 @@ TEST_F(FileDialogTest, TypedNamesPathsAndMasks) {
     };
     for (const auto& c : cases)
         expectChosen(runDialog(c.script), c.chosen, c.what);
+}
+
+TEST_F(FileDialogTest, EditingALongSelectedNameDrawsNothingOutsideTheNameLine) {
+    makeFile(std::string(45, 'n') + ".ndf");
+    const std::vector<uint8_t> before(framebufferPixels(),
+                                      framebufferPixels() + SCREEN_WIDTH * SCREEN_HEIGHT);
+    const std::string shot = testOutputPath("file_dialog_long_name.png");
+    std::remove(shot.c_str());
+    const DialogRun run =
+        runDialog(fileRow(0) + clickAt(X + 200, Y + 40) + "type x\nwait 10\nshot " + shot +
+                  "\nkey 27\nwait 10\n" + cancelButton());
+    EXPECT_EQ(run.result, CANCELLED);
+    std::vector<uint8_t> rgb;
+    int width = 0, height = 0;
+    ASSERT_TRUE(readRgbPng(shot, rgb, width, height));
+    int marked = 0;  // pixels of the panel beyond the name line's value area not light blue
+    for (int x = X + 336; x <= X + 345; ++x) {
+        for (int y = Y + 35; y <= Y + 50; ++y) {
+            const size_t at = (static_cast<size_t>(y) * width + x) * 3;
+            if (rgb[at] != 85 || rgb[at + 1] != 85 || rgb[at + 2] != 255) ++marked;
+        }
+    }
+    EXPECT_EQ(marked, 0);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), framebufferPixels()))
+        << "the dialog left marks on the screen";
 }
 
 TEST_F(FileDialogTest, ParentEntryAndTypedParent) {
