@@ -74,6 +74,14 @@ TEST(PatternFile, SizesOfPatternsAndOfEmptyFiles) {
     ASSERT_EQ(readAsFile(patternFile(10, 200, 1, tall)).result, 0);  // any height is accepted
     EXPECT_EQ(inputSet.patterns[0].height, 200);
 
+    // A 64 x 64 pattern of set cells: 473 header + 513 x 255 = 131288, which is 11288 modulo
+    // 30000 = 44 x 256 + 24.
+    const std::string full = patternFile(64, 64, 1, std::string(patternBytes(64, 64), '\xFF'));
+    EXPECT_EQ(static_cast<uint8_t>(full[full.size() - 2]), 44);
+    EXPECT_EQ(static_cast<uint8_t>(full.back()), 24);
+    ASSERT_EQ(readAsFile(full).result, 0);
+    EXPECT_EQ(inputSet.patterns[0].width, 64);
+
     const std::string empty = patternFile(5, 5, 0, "");
     ASSERT_EQ(empty.size(), 9u);
     EXPECT_EQ(static_cast<uint8_t>(empty[7]) * 256 + static_cast<uint8_t>(empty[8]),
