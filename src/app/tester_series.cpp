@@ -1,5 +1,7 @@
 #include "app/tester_series.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "app/run_checks.h"
@@ -99,8 +101,8 @@ bool recordTest(const LogLayout& layout, const std::string& logName, const std::
 
 // After the first test: the whole series is estimated from it.
 void estimateSeries() {
-    estimatedRunSeconds =
-        elapsedHundredths(runStartTicks, readClockTicks()) * testerState.numTests / 100 + 1;
+    estimatedRunSeconds = seriesEstimateSeconds(elapsedHundredths(runStartTicks, readClockTicks()),
+                                                testerState.numTests);
     showEstimatedTime(0, estimatedRunSeconds);
 }
 
@@ -202,6 +204,14 @@ int runTestSeries(const std::string& logName, const std::string& netName) {
     testerState.currentTest = 0;
     redraw(seriesDisplay.drawTestsBox);
     return logFailed || netFailed ? 1 : 0;
+}
+
+int32_t seriesEstimateSeconds(int32_t firstTestHundredths, int tests) {
+    // Whole seconds, fractions dropped, plus one. Hours per test times hundreds of tests exceed
+    // 32 bits in hundredths, so the product is taken in 64 bits; a figure that still does not
+    // fit stays at the largest one instead of wrapping.
+    const int64_t seconds = int64_t{firstTestHundredths} * tests / 100 + 1;
+    return static_cast<int32_t>(std::min<int64_t>(seconds, INT32_MAX));
 }
 
 char testMark(float lastCorrect, float lastIncorrect, float bestCorrect, float bestIncorrect) {

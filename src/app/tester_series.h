@@ -3,6 +3,7 @@
 // best net saved, and a summary at the end. Used by the Tester screen and by dorv-batch.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The Tester panel's boxes the series redraws while it runs; the headless program has none and
@@ -30,6 +31,10 @@ void runTests();
 // logbook also names as the network). 0 when every file operation succeeded (a series the user
 // cancelled included); 1 when a logbook or net file failed, after its message.
 int runTestSeries(const std::string& logName, const std::string& netName);
+
+// The estimated seconds of a series of `tests` tests after the first took
+// `firstTestHundredths`: hundredths x tests / 100 + 1 (at most the largest 32-bit figure).
+int32_t seriesEstimateSeconds(int32_t firstTestHundredths, int tests);
 
 // The mark of a test: '*' for a new best (more correct, or as many correct and fewer wrong),
 // '=' when as good as the best, ' ' when worse.

@@ -56,6 +56,15 @@ TEST(TesterSeries, MarkComparesLastWithBest) {
     }
 }
 
+TEST(TesterSeries, EstimateFromTheFirstTest) {
+    EXPECT_EQ(seriesEstimateSeconds(439, 1), 5);   // 4.39 s: fractions dropped, plus one
+    EXPECT_EQ(seriesEstimateSeconds(439, 3), 14);  // 13.17 s
+    EXPECT_EQ(seriesEstimateSeconds(0, 3), 1);
+    // Seven hours a test, 999 tests: beyond 32 bits in hundredths, yet no wrap to a negative time.
+    EXPECT_EQ(seriesEstimateSeconds(2520000, 999), 25174801);
+    EXPECT_EQ(seriesEstimateSeconds(8639999, 999), 86313591);
+}
+
 TEST(TesterSeries, TestRefusesWhatCannotBeScored) {
     const std::string fieldTrain = std::string(FIELD_TRAIN_SIZE_MESSAGE) + "\n";
     const std::string inputTrain = std::string(INPUT_TRAIN_SIZE_MESSAGE) + "\n";
