@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/workmode.h"
+#include "files/text_io.h"
 #include "gui/screen.h"
 #include "gui/windows.h"
 
@@ -144,7 +145,7 @@ void initPattern(Pattern& pattern, int width, int height) {
 }
 
 int readPatternFile(PatternSet& set, const std::string& fileName) {
-    FileCloser closer{std::fopen(fileName.c_str(), "rb")};
+    FileCloser closer{openFileForReading(fileName)};
     if (closer.file == nullptr) {
         reportFileError(FILE_CANNOT_OPEN, fileName);
         return 1;

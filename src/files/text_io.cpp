@@ -68,10 +68,20 @@ std::string resolvedTarget(const std::string& target) {
 
 }  // namespace
 
+std::FILE* openFileForReading(const std::string& fileName) {
+    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    struct stat info {};
+    if (file != nullptr && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
 // ---------------------------------------------------------------- reading numbers
 
 NumberFile::NumberFile(const std::string& fileName) {
-    reader.file = std::fopen(fileName.c_str(), "rb");
+    reader.file = openFileForReading(fileName);
 }
 
 NumberFile::~NumberFile() {

@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <string>
 
+// Opens a file for binary reading; null when it cannot be opened, and for a directory, which is
+// not a file that can be read.
+std::FILE* openFileForReading(const std::string& fileName);
+
 // ---------------------------------------------------------------- reading numbers
 // Values are decimal numbers after any amount of white space; the layout of lines does not
 // matter, so carriage returns are white space like line feeds.

@@ -128,12 +128,16 @@ TEST(NetDefinitionFile, RefusedFilesChangeNothing) {
 TEST(NetDefinitionFile, MissingFileAndFailedSaves) {
     resetProgramState();
     std::filesystem::path dir = scratchDir();
+    std::filesystem::create_directory(dir / "FOLDER.NDF");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(readNetDefinition((dir / "NONE.NDF").string()), 1);
+    EXPECT_EQ(readNetDefinition((dir / "FOLDER.NDF").string()), 1);
     EXPECT_EQ(writeNetDefinition((dir / "no-dir" / "X.NDF").string()), 1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "I can't open " + (dir / "NONE.NDF").string() + " file.\nI can't open " +
+                  (dir / "FOLDER.NDF").string() + " file.\nI can't open " +
                   (dir / "no-dir" / "X.NDF").string() + " file.\n");
+    std::filesystem::remove(dir / "FOLDER.NDF");
 
     // A directory cannot be opened as a file to write: refused before anything is written, and
     // no temporary file is left behind.

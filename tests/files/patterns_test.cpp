@@ -144,11 +144,16 @@ TEST(PatternFile, RefusedFilesLeaveTheSetAsItWas) {
         EXPECT_EQ(explorerState.currentPattern, 1) << c.what;
     }
 
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(readPatternFile(inputSet, (scratchDir() / "missing.ptt").string()), 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "I can't open " + (scratchDir() / "missing.ptt").string() + " file.\n");
-    EXPECT_EQ(inputSet.count, 2);
+    // A missing file and a directory cannot be opened.
+    for (const char* name : {"missing.ptt", "folder.ptt"}) {
+        const std::filesystem::path path = scratchDir() / name;
+        if (std::string(name) == "folder.ptt") std::filesystem::create_directory(path);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(readPatternFile(inputSet, path.string()), 1);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "I can't open " + path.string() + " file.\n");
+        EXPECT_EQ(inputSet.count, 2);
+    }
 }
 
 TEST(PatternFile, EverySingleBitFlipIsCaughtByTheChecksum) {
