@@ -148,6 +148,28 @@ TEST_F(ForwardPass, SCellsFollowTheFormula) {
     }
 }
 
+// Two S-planes of side 2 under C-masks of side 2 (d = d' = 1/8), worked through by hand. C-plane
+// 0 at (0, 0) reads the whole window: e = 10/8, v = (10 + 4)/8 / 2, t = 2.25 / 1.875 - 1 = 1/5.
+// Its right and bottom cells read clipped windows of two cells: t = 1.75 / 1.625 - 1 = 1/13 and
+// 1.875 / 1.6875 - 1 = 1/9. Where the own plane is not above the mean of both, the cell is 0.
+TEST_F(ForwardPass, CCellsCompareTheirPlaneWithTheMeanOfAll) {
+    buildNet({{1, 2, 1}, {2, 2, 1}, {2, 2, 2}, {1, 1, 1}, {1, 1, 1}});
+    const float own[4] = {1, 2, 3, 4};
+    const float other[4] = {0, 0, 0, 4};
+    std::copy(own, own + 4, sPlane(1, 0));
+    std::copy(other, other + 4, sPlane(1, 1));
+    ASSERT_EQ(computeCLayer(1), 0);
+    const auto saturated = [](float t) { return t / (0.01f + t); };
+    const float expected[2][4] = {
+        {saturated(1.0f / 5.0f), saturated(1.0f / 13.0f), saturated(1.0f / 9.0f), 0.0f},
+        {0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(cPlane(1, k)[i], expected[k][i]) << "plane " << k << " cell " << i;
+    }
+}
+
 // With every inhibitory weight 0 (a fresh net), uS = r * e wherever e is positive; an empty
 // input gives all S-cells 0; an all-zero S-window gives C-cells 0.
 TEST_F(ForwardPass, FreshWeightsAndEmptyInput) {
