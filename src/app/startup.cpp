@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "app/workmode.h"
+#include "engine/listings.h"
 #include "engine/net.h"
 #include "engine/random.h"
-#include "engine/listings.h"
 #include "engine/recognition.h"
 #include "engine/runs.h"
 #include "files/logbook.h"
