@@ -29,12 +29,12 @@ const Layer LARGE[] = {{1, 64, 1},  {24, 58, 7}, {24, 54, 5}, {32, 48, 7},
 constexpr int MODULES = 3;
 constexpr int PATTERNS = 40;
 
-void setLayer(int layer, const Layer& spec) {
-    netDefinition.planeNumber[layer] = static_cast<int16_t>(spec.planes);
-    netDefinition.planeSize[layer] = static_cast<int16_t>(spec.side);
-    netDefinition.planeSizeSquared[layer] = static_cast<int16_t>(spec.side * spec.side);
-    netDefinition.maskSize[layer] = static_cast<int16_t>(spec.mask);
-    netDefinition.maskSizeSquared[layer] = static_cast<int16_t>(spec.mask * spec.mask);
+void setLayer(int layer, const Layer& shape) {
+    netDefinition.planeNumber[layer] = static_cast<int16_t>(shape.planes);
+    netDefinition.planeSize[layer] = static_cast<int16_t>(shape.side);
+    netDefinition.planeSizeSquared[layer] = static_cast<int16_t>(shape.side * shape.side);
+    netDefinition.maskSize[layer] = static_cast<int16_t>(shape.mask);
+    netDefinition.maskSizeSquared[layer] = static_cast<int16_t>(shape.mask * shape.mask);
 }
 
 // Random 64 x 64 patterns with about a third of their cells set.

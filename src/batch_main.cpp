@@ -46,13 +46,13 @@ const char* const USAGE =
     "                            [--seed S] [--log L.LOG] [--best B.NET]\n";
 
 // ---------------------------------------------------------------- command line
-struct CommandSpec {
+struct CommandRule {
     const char* name;
     std::set<std::string> required;
     std::set<std::string> optional;
 };
 
-const CommandSpec COMMANDS[] = {
+const CommandRule COMMANDS[] = {
     {"train", {"ndf", "train", "out"}, {"epochs", "seed"}},
     {"recognize", {"net", "train", "input"}, {"seed"}},
     {"cells", {"net", "train", "input", "pattern"}, {}},
@@ -73,9 +73,9 @@ int usageError(const std::string& reason) {
     return EXIT_USAGE;
 }
 
-const CommandSpec* findCommand(const std::string& name) {
-    for (const CommandSpec& spec : COMMANDS) {
-        if (name == spec.name) return &spec;
+const CommandRule* findCommand(const std::string& name) {
+    for (const CommandRule& rule : COMMANDS) {
+        if (name == rule.name) return &rule;
     }
     return nullptr;
 }
@@ -83,13 +83,13 @@ const CommandSpec* findCommand(const std::string& name) {
 // Splits the arguments into the command and its options; an empty reason when they are sound.
 std::string parseArguments(const std::vector<std::string>& args, BatchCommand& command) {
     if (args.empty()) return "no command";
-    const CommandSpec* spec = findCommand(args[0]);
-    if (spec == nullptr) return "unknown command '" + args[0] + "'";
+    const CommandRule* rule = findCommand(args[0]);
+    if (rule == nullptr) return "unknown command '" + args[0] + "'";
     command.name = args[0];
     for (size_t i = 1; i < args.size(); i += 2) {
         const std::string& arg = args[i];
         const std::string option = arg.rfind("--", 0) == 0 ? arg.substr(2) : "";
-        if (spec->required.count(option) == 0 && spec->optional.count(option) == 0) {
+        if (rule->required.count(option) == 0 && rule->optional.count(option) == 0) {
             return "unknown option '" + arg + "' for " + command.name;
         }
         if (i + 1 >= args.size()) return "option '" + arg + "' needs a value";
@@ -97,7 +97,7 @@ std::string parseArguments(const std::vector<std::string>& args, BatchCommand& c
             return "option '" + arg + "' given twice";
         }
     }
-    for (const std::string& option : spec->required) {
+    for (const std::string& option : rule->required) {
         if (!command.has(option)) return "missing option '--" + option + "'";
     }
     return "";

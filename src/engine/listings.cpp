@@ -27,15 +27,15 @@ bool numericalDisplay() {
     return explorerState.displayType != GRAPHIC;
 }
 
-std::string format(const char* spec, double value) {
+std::string format(const char* formatText, double value) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, spec, value);
+    std::snprintf(buffer, sizeof buffer, formatText, value);
     return buffer;
 }
 
-std::string formatInt(const char* spec, int value) {
+std::string formatInt(const char* formatText, int value) {
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, spec, value);
+    std::snprintf(buffer, sizeof buffer, formatText, value);
     return buffer;
 }
 

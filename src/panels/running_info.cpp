@@ -49,9 +49,9 @@ void drawText(int x, int y, const std::string& text, int colour, int horizontal 
     showMouse();
 }
 
-std::string formatNumber(const char* spec, int value) {
+std::string formatNumber(const char* formatText, int value) {
     char text[32];
-    std::snprintf(text, sizeof text, spec, value);
+    std::snprintf(text, sizeof text, formatText, value);
     return text;
 }
 
