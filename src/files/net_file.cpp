@@ -94,18 +94,10 @@ long long netFileWeightCount(const NetDefinition& d) {
 }
 
 int writeNet(const std::string& fileName) {
-    SafeSave save;
-    if (!beginSafeSave(save, fileName)) {
-        reportFileError(FILE_CANNOT_OPEN, fileName);
-        return 1;
-    }
-    writeHeader(save.stream, netDefinition);
-    writeWeights(save.stream, netDefinition);
-    if (!finishSafeSave(save)) {
-        reportFileError(FILE_WRITE_ERROR, fileName);
-        return 1;
-    }
-    return 0;
+    return saveTextFile(fileName, [](TextStream& stream) {
+        writeHeader(stream, netDefinition);
+        writeWeights(stream, netDefinition);
+    });
 }
 
 int readNet(const std::string& fileName, NetShape& shape) {

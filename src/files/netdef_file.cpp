@@ -74,17 +74,8 @@ bool readParameterLines(NumberReader& reader, NetDefinition& d) {
 }
 
 int writeNetDefinition(const std::string& fileName) {
-    SafeSave save;
-    if (!beginSafeSave(save, fileName)) {
-        reportFileError(FILE_CANNOT_OPEN, fileName);
-        return 1;
-    }
-    writeDefinitionLines(save.stream, netDefinition);
-    if (!finishSafeSave(save)) {
-        reportFileError(FILE_WRITE_ERROR, fileName);
-        return 1;
-    }
-    return 0;
+    return saveTextFile(fileName,
+                        [](TextStream& stream) { writeDefinitionLines(stream, netDefinition); });
 }
 
 int readNetDefinition(const std::string& fileName) {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "files/patterns.h"
+
 namespace {
 
 constexpr int MAX_NUMBER_CHARS = 400;  // longer numbers are refused rather than buffered
@@ -213,4 +215,18 @@ bool finishSafeSave(SafeSave& save) {
     if (ok && std::rename(save.tempPath.c_str(), save.target.c_str()) != 0) ok = false;
     if (!ok) std::remove(save.tempPath.c_str());
     return ok;
+}
+
+int saveTextFile(const std::string& fileName, void (*write)(TextStream& stream)) {
+    SafeSave save;
+    if (!beginSafeSave(save, fileName)) {
+        reportFileError(FILE_CANNOT_OPEN, fileName);
+        return 1;
+    }
+    write(save.stream);
+    if (!finishSafeSave(save)) {
+        reportFileError(FILE_WRITE_ERROR, fileName);
+        return 1;
+    }
+    return 0;
 }

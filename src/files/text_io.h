@@ -62,3 +62,6 @@ bool beginSafeSave(SafeSave& save, const std::string& target);
 // false (and the temporary file removed, the target untouched) when any write, the close or the
 // rename failed.
 bool finishSafeSave(SafeSave& save);
+// Saves `fileName` safely with `write` filling the stream: 0 on success, 1 after reporting
+// "I can't open" (the file cannot be created) or the writing error.
+int saveTextFile(const std::string& fileName, void (*write)(TextStream& stream));
