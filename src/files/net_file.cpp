@@ -21,13 +21,7 @@ void writeHeader(TextStream& out, const NetDefinition& d) {
         streamPrintf(out, "%2d %2d %2d %2d\n", d.planeNumber[layer], d.planeSize[layer],
                      d.maskSize[layer], d.sColumn[layer]);
     }
-    streamPrintf(out, "%f\n", d.alpha);
-    streamPrintf(out, "%d\n", d.decision);
-    for (int m = 1; m <= d.numModules; ++m)
-        streamPrintf(out, "%f ", d.r[m]);
-    streamPrintf(out, "\n");
-    for (int m = 1; m <= d.numModules; ++m)
-        streamPrintf(out, "%f ", d.q[m]);
+    writeParameterLines(out, d);
     streamPrintf(out, "\n");
 }
 

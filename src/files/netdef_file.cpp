@@ -14,13 +14,7 @@ void writeDefinitionLines(TextStream& out, const NetDefinition& d) {
         streamPrintf(out, "%2d %2d %2d\n", d.planeNumber[layer], d.planeSize[layer],
                      d.maskSize[layer]);
     }
-    streamPrintf(out, "%f\n", d.alpha);
-    streamPrintf(out, "%d\n", d.decision);
-    for (int m = 1; m <= d.numModules; ++m)
-        streamPrintf(out, "%f ", d.r[m]);
-    streamPrintf(out, "\n");
-    for (int m = 1; m <= d.numModules; ++m)
-        streamPrintf(out, "%f ", d.q[m]);
+    writeParameterLines(out, d);
 }
 
 // Reads the structure lines and checks them against the ranges; false on any failure.
@@ -113,4 +107,14 @@ int loadStartupNetDefinition(const std::string& fileName) {
     }
     netDefinition = parameters;
     return 0;
+}
+
+void writeParameterLines(TextStream& out, const NetDefinition& d) {
+    streamPrintf(out, "%f\n", d.alpha);
+    streamPrintf(out, "%d\n", d.decision);
+    for (int m = 1; m <= d.numModules; ++m)
+        streamPrintf(out, "%f ", d.r[m]);
+    streamPrintf(out, "\n");
+    for (int m = 1; m <= d.numModules; ++m)
+        streamPrintf(out, "%f ", d.q[m]);
 }

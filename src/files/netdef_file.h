@@ -36,3 +36,6 @@ bool readStructureLines(NumberReader& reader, NetDefinition& definition, bool wi
 // Reads alpha, the decision parameter, r[1..N] and q[1..N]; false when a value is missing or
 // malformed.
 bool readParameterLines(NumberReader& reader, NetDefinition& definition);
+// Writes the parameter lines both files share: alpha, decision, the r line and the q values
+// (the caller ends the q line as its format wants).
+void writeParameterLines(TextStream& out, const NetDefinition& definition);
