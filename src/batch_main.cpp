@@ -11,26 +11,26 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "app/run_checks.h"
-#include "app/startup.h"
-#include "app/tester_series.h"
-#include "app/workmode.h"
+#include "engine/callbacks.h"
 #include "engine/compute.h"
 #include "engine/net.h"
 #include "engine/random.h"
 #include "engine/recognition.h"
+#include "engine/run_checks.h"
 #include "engine/runs.h"
+#include "engine/start_values.h"
+#include "engine/tester_series.h"
+#include "engine/work_state.h"
 #include "files/net_file.h"
 #include "files/netdef_file.h"
 #include "files/patterns.h"
-#include "gui/windows.h"
-#include "platform/script.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ std::string parseNumericOptions(const BatchCommand& command, NumericOptions& num
 // no definition is named). False when a file failed, after its message.
 bool startUp(const BatchCommand& command, const NumericOptions& numbers) {
     seedRandom(numbers.seed ? *numbers.seed : startupSeed());
-    setStartValues();
+    setEngineStartValues();
     if (command.has("input") && loadStartupPatterns(inputSet, command.get("input")) != 0)
         return false;
     if (command.has("train") && loadStartupPatterns(trainSet, command.get("train")) != 0)
@@ -201,7 +201,7 @@ int recognizeCommand() {
     recognitionStats.lastIncorrect = 0.0f;
     const bool divisible = inputSet.count % trainSet.count == 0;
     explorerState.statsValid = divisible ? 1 : 0;
-    if (!divisible) reportError(NO_STATISTICS_WARNING);
+    if (!divisible) reportEngineError(NO_STATISTICS_WARNING);
     recogniseFile();
     for (int i = 0; i < inputSet.count; ++i)
         std::printf("%d %d\n", i, identifications[i]);
@@ -273,11 +273,19 @@ int runBatch(const std::vector<std::string>& args) {
     return testCommandLine(command, numbers);
 }
 
+// A memory shortage ends the run with its message, as the window's fatal exit does.
+[[noreturn]] void endForMemory(const std::string& message, int code) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stdout);
+    std::exit(code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Logbooks and the running times of a batch run show the real date and clock.
-    useSystemClock(true);
+    // Plain terminal output: messages on standard error, listings on standard output, no
+    // Escape, and the system clock (logbooks show the real date and time).
+    engineCallbacks.memoryExhausted = endForMemory;
     const int code = runBatch(std::vector<std::string>(argv + 1, argv + argc));
     std::fflush(stdout);
     return code;
