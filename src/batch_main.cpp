@@ -4,10 +4,11 @@
 // 2 on bad usage.
 //
 //   train     --ndf F.NDF --train T.PTT --out OUT.NET [--epochs E] [--seed S]
-//   recognize --net N.NET --train T.PTT --input I.PTT [--seed S]
+//   recognize --net N.NET --train T.PTT --input I.PTT [--seed S] [--confusion C.CSV]
 //   cells     --net N.NET --train T.PTT --input I.PTT --pattern K
 //   test      --ndf F.NDF --train T.PTT --input I.PTT [--tests N] [--epochs E] [--seed S]
 //             [--log L.LOG] [--best B.NET]
+//   sweep     see batch/sweep.h
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_run.h"
+#include "batch/confusion.h"
+#include "batch/progress.h"
+#include "batch/sweep.h"
 #include "engine/callbacks.h"
 #include "engine/compute.h"
 #include "engine/net.h"
@@ -41,9 +46,11 @@ constexpr int EXIT_USAGE = 2;
 const char* const USAGE =
     "usage: dorv-batch train     --ndf F.NDF --train T.PTT --out OUT.NET [--epochs E] [--seed S]\n"
     "       dorv-batch recognize --net N.NET --train T.PTT --input I.PTT [--seed S]\n"
+    "                            [--confusion C.CSV]\n"
     "       dorv-batch cells     --net N.NET --train T.PTT --input I.PTT --pattern K\n"
     "       dorv-batch test      --ndf F.NDF --train T.PTT --input I.PTT [--tests N] [--epochs E]\n"
-    "                            [--seed S] [--log L.LOG] [--best B.NET]\n";
+    "                            [--seed S] [--log L.LOG] [--best B.NET]\n"
+    "       dorv-batch sweep     --ndf F.NDF --train T.PTT --input I.PTT --out SWEEP.CSV [...]\n";
 
 // ---------------------------------------------------------------- command line
 struct CommandRule {
@@ -54,7 +61,7 @@ struct CommandRule {
 
 const CommandRule COMMANDS[] = {
     {"train", {"ndf", "train", "out"}, {"epochs", "seed"}},
-    {"recognize", {"net", "train", "input"}, {"seed"}},
+    {"recognize", {"net", "train", "input"}, {"seed", "confusion"}},
     {"cells", {"net", "train", "input", "pattern"}, {}},
     {"test", {"ndf", "train", "input"}, {"tests", "epochs", "seed", "log", "best"}},
 };
@@ -149,23 +156,13 @@ std::string parseNumericOptions(const BatchCommand& command, NumericOptions& num
 }
 
 // ---------------------------------------------------------------- start-up
-// Start-up as the interactive program does it: the seed first, the start values, then the
-// input file, the train file and the net definition in that order (the default structure when
-// no definition is named). False when a file failed, after its message.
+// Start-up with the files the command names; false when a file failed, after its message.
 bool startUp(const BatchCommand& command, const NumericOptions& numbers) {
-    seedRandom(numbers.seed ? *numbers.seed : startupSeed());
-    setEngineStartValues();
-    if (command.has("input") && loadStartupPatterns(inputSet, command.get("input")) != 0)
-        return false;
-    if (command.has("train") && loadStartupPatterns(trainSet, command.get("train")) != 0)
-        return false;
-    if (command.has("ndf")) {
-        if (loadStartupNetDefinition(command.get("ndf")) != 0) return false;
-    } else {
-        setDefaultStructure();
-    }
-    resetTesterState();
-    return true;
+    StartFiles files;
+    if (command.has("ndf")) files.ndf = command.get("ndf");
+    if (command.has("train")) files.train = command.get("train");
+    if (command.has("input")) files.input = command.get("input");
+    return startEngine(files, numbers.seed);
 }
 
 // Net/Load.
@@ -194,8 +191,9 @@ bool recognitionAllowed() {
     return checkOutputCells() == 0 && checkRecognizeSizes(INPUT_FILE) == 0;
 }
 
-// RECOGNIZE with 'Net input' INPUT FILE; one line per pattern, then the Last figures.
-int recognizeCommand() {
+// RECOGNIZE with 'Net input' INPUT FILE; one line per pattern, then the Last figures (and, asked
+// for, the confusion table as text and as a CSV file).
+int recognizeCommand(const BatchCommand& command) {
     if (!recognitionAllowed()) return EXIT_FAILED;
     recognitionStats.lastCorrect = 0.0f;
     recognitionStats.lastIncorrect = 0.0f;
@@ -207,7 +205,13 @@ int recognizeCommand() {
         std::printf("%d %d\n", i, identifications[i]);
     std::printf("Last + %.4f - %.4f\n", recognitionStats.lastCorrect,
                 recognitionStats.lastIncorrect);
-    return EXIT_OK;
+    if (!command.has("confusion")) return EXIT_OK;
+    ConfusionTable table;
+    if (!makeConfusionTable(identifications, inputSet.count, trainSet.count, table)) {
+        return EXIT_FAILED;  // not divisible: its warning is out already
+    }
+    std::printf("%s", confusionText(table).c_str());
+    return writeConfusionCsv(command.get("confusion"), table) == 0 ? EXIT_OK : EXIT_FAILED;
 }
 
 void printPlanes(int planes, int side, float* (*plane)(int, int), int m) {
@@ -241,25 +245,22 @@ int cellsCommand(const NumericOptions& numbers) {
 
 // Operating/Tester, then TEST: the series with its logbook and best net.
 int testCommandLine(const BatchCommand& command, const NumericOptions& numbers) {
-    explorerState.epochs = static_cast<int16_t>(numbers.epochs);
-    testerState.numTests = static_cast<int16_t>(numbers.tests);
-    RecognitionStats& stats = recognitionStats;
-    stats.lastCorrect = stats.lastIncorrect = 0.0f;
-    stats.averageCorrect = stats.averageIncorrect = 0.0f;
-    stats.bestCorrect = stats.bestIncorrect = 0.0f;
-    explorerState.netInput = INPUT_PTT;
-    explorerState.currentPattern = 0;
-    if (checkTestCommand() != 0) return EXIT_FAILED;
-    explorerState.statsValid = 1;
     const std::string logName = command.has("log") ? command.get("log") : "DEFAULT.LOG";
     const std::string netName = command.has("best") ? command.get("best") : "DEFAULT.NET";
-    if (runTestSeries(logName, netName) != 0) return EXIT_FAILED;
+    int status = 0;
+    {
+        const TestProgress progress(numbers.tests);  // cleared before the figures print
+        status = runBatchSeries(numbers.tests, numbers.epochs, logName, netName);
+    }
+    if (status != 0) return EXIT_FAILED;
+    const RecognitionStats& stats = recognitionStats;
     std::printf("Average + %.4f - %.4f\n", stats.averageCorrect, stats.averageIncorrect);
     std::printf("Best + %.4f - %.4f\n", stats.bestCorrect, stats.bestIncorrect);
     return EXIT_OK;
 }
 
 int runBatch(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "sweep") return sweepCommand(args);
     BatchCommand command;
     NumericOptions numbers;
     std::string reason = parseArguments(args, command);
@@ -268,7 +269,7 @@ int runBatch(const std::vector<std::string>& args) {
     if (!startUp(command, numbers)) return EXIT_FAILED;
     if (command.name == "train") return trainCommand(command, numbers);
     if (!command.has("ndf") && !loadNet(command.get("net"))) return EXIT_FAILED;
-    if (command.name == "recognize") return recognizeCommand();
+    if (command.name == "recognize") return recognizeCommand(command);
     if (command.name == "cells") return cellsCommand(numbers);
     return testCommandLine(command, numbers);
 }

@@ -1,0 +1,20 @@
+// The figure of a sweep, drawn with the program's own drawing layer and font on its 640 x 480
+// 16-colour surface and written as a PNG: one varied parameter gives the line of Average + over
+// it with the spread over the tests, two give a heat map of Average +.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "batch/sweep_grid.h"
+
+struct PlotRow {
+    double value[PARAM_COUNT]{};  // the point's swept parameters
+    float averageCorrect = 0;
+    double sdCorrect = 0;
+};
+
+// Draws the rows over the `varied` parameters (one or two) into `path`; false after a message
+// when the file cannot be written.
+bool drawSweepPlot(const std::string& path, const std::vector<int>& varied,
+                   const std::vector<PlotRow>& rows);

@@ -1,0 +1,761 @@
+#include "batch/sweep.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "batch/plot.h"
+#include "batch/sweep_internal.h"
+#include "engine/callbacks.h"
+#include "engine/net.h"
+#include "engine/recognition.h"
+#include "engine/runs.h"
+#include "engine/tester_series.h"
+#include "engine/work_state.h"
+#include "files/patterns.h"
+#include "files/text_io.h"
+
+namespace {
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+constexpr int SUMMARY_ROWS = 10;
+
+const char* const SWEEP_USAGE =
+    "usage: dorv-batch sweep --ndf F.NDF --train T.PTT --input I.PTT --out SWEEP.CSV\n"
+    "           [--r1 V ... --r5 V] [--q1 V ... --q5 V] [--alpha V] [--decision V] [--epochs V]\n"
+    "           [--tests N] [--seed S] [--random N] [--repeats K] [--workers W]\n"
+    "           [--best B.NET] [--plot F.PNG]\n"
+    "       V: comma-separated items, each a number, lo:hi:step or (with --random) lo:hi\n";
+
+int sweepUsageError(const std::string& reason) {
+    std::fprintf(stderr, "dorv-batch: %s\n%s", reason.c_str(), SWEEP_USAGE);
+    return EXIT_USAGE;
+}
+
+// A decimal count within low..high, digits only.
+bool parseCount(const std::string& text, int64_t low, int64_t high, int64_t& value) {
+    if (text.empty() || text.size() > 10) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return value >= low && value <= high;
+}
+
+int onlineCores() {
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    return cores > 0 ? static_cast<int>(std::min(cores, 1024L)) : 1;
+}
+
+// The parameters given with more than one value (or a range to draw from).
+int variedParameters(const SweepGrid& grid, std::vector<int>* which = nullptr) {
+    int varied = 0;
+    for (const ValueSpec& spec : grid.specs) {
+        bool plain = false;
+        for (const ValueItem& item : spec.items)
+            plain = plain || (item.plainRange && item.high > item.low);
+        if (spec.values.size() > 1 || plain) {
+            ++varied;
+            if (which != nullptr) which->push_back(spec.parameter);
+        }
+    }
+    return varied;
+}
+
+// Splits and checks the options; the files are not touched yet. An empty reason when sound.
+std::string parseSweepOptions(const std::vector<std::string>& args, SweepPlan& plan) {
+    static const std::set<std::string> OTHER = {"ndf",     "train",   "input", "out",  "tests",
+                                                "seed",    "random",  "repeats", "workers",
+                                                "best",    "plot"};
+    std::map<std::string, std::string> options;
+    ValueSpec specs[PARAM_COUNT];
+    for (size_t i = 1; i < args.size(); i += 2) {
+        const std::string& arg = args[i];
+        const std::string option = arg.rfind("--", 0) == 0 ? arg.substr(2) : "";
+        const int parameter = parameterOfName(option);
+        if (parameter < 0 && OTHER.count(option) == 0) {
+            return "unknown option '" + arg + "' for sweep";
+        }
+        if (i + 1 >= args.size()) return "option '" + arg + "' needs a value";
+        if (!options.emplace(option, args[i + 1]).second) return "option '" + arg + "' given twice";
+        if (parameter >= 0) {
+            const std::string reason = parseValueSpec(parameter, args[i + 1], specs[parameter]);
+            if (!reason.empty()) return reason;
+        }
+    }
+    for (const char* required : {"ndf", "train", "input", "out"}) {
+        if (options.count(required) == 0) return std::string("missing option '--") + required + "'";
+    }
+    plan.files = {options["ndf"], options["train"], options["input"]};
+    plan.csvPath = options["out"];
+    if (options.count("best")) plan.bestPath = options["best"];
+    if (options.count("plot")) plan.plotPath = options["plot"];
+    const struct {
+        const char* option;
+        int64_t low, high;
+    } counts[] = {{"tests", 1, 999},
+                  {"seed", 0, UINT32_MAX},
+                  {"random", 1, MAX_SWEEP_POINTS},
+                  {"repeats", 1, 1000},
+                  {"workers", 1, 1024}};
+    plan.workers = onlineCores();
+    for (const auto& count : counts) {
+        if (options.count(count.option) == 0) continue;
+        int64_t value = 0;
+        if (!parseCount(options[count.option], count.low, count.high, value)) {
+            return "--" + std::string(count.option) + " needs a number from " +
+                   std::to_string(count.low) + " to " + std::to_string(count.high);
+        }
+        const std::string name = count.option;
+        if (name == "tests") plan.tests = static_cast<int>(value);
+        if (name == "seed") plan.grid.seed = static_cast<uint32_t>(value);
+        if (name == "random") plan.grid.draws = static_cast<int>(value);
+        if (name == "repeats") plan.grid.repeats = static_cast<int>(value);
+        if (name == "workers") plan.workers = static_cast<int>(value);
+    }
+    for (ValueSpec& spec : specs) {
+        if (spec.parameter < 0) continue;
+        const bool plain = std::any_of(spec.items.begin(), spec.items.end(),
+                                       [](const ValueItem& item) { return item.plainRange; });
+        if (plain && plan.grid.draws == 0) {
+            return "--" + parameterName(spec.parameter) +
+                   ": a range lo:hi without a step needs --random";
+        }
+        plan.grid.specs.push_back(spec);
+    }
+    if (plan.grid.pointCount() > MAX_SWEEP_POINTS) {
+        return "the sweep has more than " + std::to_string(MAX_SWEEP_POINTS) + " points";
+    }
+    if (!plan.plotPath.empty()) {
+        const int varied = variedParameters(plan.grid);
+        if (varied < 1 || varied > 2) {
+            return "--plot draws a sweep of one or two varied parameters (this one varies " +
+                   std::to_string(varied) + ")";
+        }
+    }
+    return "";
+}
+
+// Loads the files once, as every point will: the definition's parameters become the values of
+// the parameters not swept; a parameter of a module the net does not have is bad usage. The
+// exit status, EXIT_OK when the sweep may run.
+int checkSweepFiles(SweepPlan& plan) {
+    if (!startEngine(plan.files, plan.grid.seed)) return EXIT_FAILED;
+    plan.modules = netDefinition.numModules;
+    for (const ValueSpec& spec : plan.grid.specs) {
+        const int m = spec.parameter < PARAM_Q1      ? spec.parameter - PARAM_R1 + 1
+                      : spec.parameter < PARAM_ALPHA ? spec.parameter - PARAM_Q1 + 1
+                                                     : 0;
+        if (m > plan.modules) {
+            return sweepUsageError("--" + parameterName(spec.parameter) + ": the net of " +
+                                   plan.files.ndf + " has " + std::to_string(plan.modules) +
+                                   " modules");
+        }
+    }
+    for (int m = 1; m <= MAX_MODULES; ++m) {
+        plan.base[PARAM_R1 + m - 1] = netDefinition.r[m];
+        plan.base[PARAM_Q1 + m - 1] = netDefinition.q[m];
+    }
+    plan.base[PARAM_ALPHA] = netDefinition.alpha;
+    plan.base[PARAM_DECISION] = netDefinition.decision;
+    plan.base[PARAM_EPOCHS] = 2;
+    explorerState.netInput = INPUT_PTT;
+    return checkTestCommand() == 0 ? EXIT_OK : EXIT_FAILED;
+}
+
+// The parameters of the CSV's columns: r and q of every module of the net, alpha, decision,
+// epochs.
+std::vector<int> csvParameters(const SweepPlan& plan) {
+    std::vector<int> columns;
+    for (int m = 1; m <= plan.modules; ++m)
+        columns.push_back(PARAM_R1 + m - 1);
+    for (int m = 1; m <= plan.modules; ++m)
+        columns.push_back(PARAM_Q1 + m - 1);
+    columns.insert(columns.end(), {PARAM_ALPHA, PARAM_DECISION, PARAM_EPOCHS});
+    return columns;
+}
+
+// Every parameter of a point: the swept ones from the point, the others from the plan.
+void pointParameters(const SweepPlan& plan, const SweepPoint& point, double (&values)[PARAM_COUNT]) {
+    std::copy(std::begin(plan.base), std::end(plan.base), values);
+    for (const ValueSpec& spec : plan.grid.specs)
+        values[spec.parameter] = point.value[spec.parameter];
+}
+
+std::string csvHeader(const SweepPlan& plan) {
+    std::string header = "point";
+    for (int p : csvParameters(plan))
+        header += "," + parameterName(p);
+    return header +
+           ",tests,repeat,seed,avg_correct,avg_incorrect,avg_undecided,best_correct,"
+           "best_incorrect,sd_correct,seconds";
+}
+
+std::string rowPrefix(const SweepPlan& plan, int index) {
+    const SweepPoint point = plan.grid.point(index);
+    double values[PARAM_COUNT];
+    pointParameters(plan, point, values);
+    std::string prefix = std::to_string(index);
+    for (int p : csvParameters(plan))
+        prefix += "," + formatParameter(p, values[p]);
+    prefix += "," + std::to_string(plan.tests) + "," + std::to_string(point.repeat) + "," +
+              std::to_string(point.seed);
+    return prefix;
+}
+
+std::string rowFigures(const SweepRow& row, double seconds) {
+    char text[160];
+    std::snprintf(text, sizeof text, ",%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.3f",
+                  static_cast<double>(row.averageCorrect),
+                  static_cast<double>(row.averageIncorrect),
+                  static_cast<double>(100.0f - row.averageCorrect - row.averageIncorrect),
+                  static_cast<double>(row.bestCorrect), static_cast<double>(row.bestIncorrect),
+                  row.sdCorrect, seconds);
+    return text;
+}
+
+std::vector<std::string> splitFields(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = line.find(',', start);
+        fields.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return fields;
+        start = at + 1;
+    }
+}
+
+bool parseFloatField(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return errno == 0 && *end == '\0' && std::isfinite(value);
+}
+
+// The ranking: Average + high first, then Average - low, Best + high, Best - low, point index.
+bool rankedBefore(const std::pair<const int, SweepRow>* a, const std::pair<const int, SweepRow>* b) {
+    const SweepRow& x = a->second;
+    const SweepRow& y = b->second;
+    if (x.averageCorrect != y.averageCorrect) return x.averageCorrect > y.averageCorrect;
+    if (x.averageIncorrect != y.averageIncorrect) return x.averageIncorrect < y.averageIncorrect;
+    if (x.bestCorrect != y.bestCorrect) return x.bestCorrect > y.bestCorrect;
+    if (x.bestIncorrect != y.bestIncorrect) return x.bestIncorrect < y.bestIncorrect;
+    return a->first < b->first;
+}
+
+// ---------------------------------------------------------------- one point
+// The Last + of every test of the running series, taken from the series' progress.
+std::vector<float> testFigures;
+
+void collectTestFigures(const RunProgress& progress) {
+    // The figures change once before the first test and once after each test.
+    if (progress.event == SERIES_STATISTICS && testerRunning) {
+        testFigures.push_back(recognitionStats.lastCorrect);
+    }
+}
+
+void applyPoint(const SweepPlan& plan, const SweepPoint& point, int& epochs) {
+    double values[PARAM_COUNT];
+    pointParameters(plan, point, values);
+    for (int m = 1; m <= plan.modules; ++m) {
+        netDefinition.r[m] = static_cast<float>(values[PARAM_R1 + m - 1]);
+        netDefinition.q[m] = static_cast<float>(values[PARAM_Q1 + m - 1]);
+    }
+    netDefinition.alpha = static_cast<float>(values[PARAM_ALPHA]);
+    netDefinition.decision = static_cast<int16_t>(std::llround(values[PARAM_DECISION]));
+    epochs = static_cast<int>(std::llround(values[PARAM_EPOCHS]));
+}
+
+// ---------------------------------------------------------------- local workers
+struct WorkerMessage {
+    int32_t worker;
+    PointResult result;
+};
+static_assert(sizeof(WorkerMessage) <= PIPE_BUF, "one message is one atomic pipe write");
+
+bool writeAll(int fd, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Reads exactly `size` bytes; false at the end of the pipe.
+bool readAll(int fd, void* data, size_t size) {
+    char* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A worker process: reads point indices from its task pipe until it closes, runs each and
+// writes its result to the shared result pipe.
+[[noreturn]] void workerLoop(const SweepPlan& plan, int worker, int taskFd, int resultFd,
+                             const std::string& scratch) {
+    int32_t index = 0;
+    while (readAll(taskFd, &index, sizeof index)) {
+        WorkerMessage message{worker, runSweepPoint(plan, index, scratch)};
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (!writeAll(resultFd, &message, sizeof message)) break;
+    }
+    _exit(0);
+}
+
+void runInProcess(const SweepPlan& plan, SweepCoordinator& coordinator, const std::string& scratch) {
+    while (std::optional<int> index = coordinator.nextPoint())
+        coordinator.take(runSweepPoint(plan, *index, scratch));
+}
+
+// The points on `workers` processes, each taking the next point as it frees up.
+void runOnWorkers(const SweepPlan& plan, SweepCoordinator& coordinator, int workers,
+                  const std::string& scratch) {
+    int resultPipe[2];
+    if (pipe(resultPipe) != 0) {
+        coordinator.fail("dorv-batch: no pipe for the workers; the points run here");
+        return;
+    }
+    std::vector<int> taskFds(static_cast<size_t>(workers), -1);
+    std::vector<int> taskReadFds(static_cast<size_t>(workers), -1);
+    for (int w = 0; w < workers; ++w) {
+        int taskPipe[2];
+        if (pipe(taskPipe) != 0) break;
+        taskReadFds[static_cast<size_t>(w)] = taskPipe[0];
+        taskFds[static_cast<size_t>(w)] = taskPipe[1];
+        fcntl(taskPipe[1], F_SETFD, FD_CLOEXEC);
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::vector<pid_t> children;
+    for (int w = 0; w < workers; ++w) {
+        if (taskFds[static_cast<size_t>(w)] < 0) break;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // The worker keeps its own task pipe and the result pipe, nothing of the others.
+            for (int other = 0; other < workers; ++other) {
+                if (taskFds[static_cast<size_t>(other)] >= 0) close(taskFds[static_cast<size_t>(other)]);
+                if (other != w && taskReadFds[static_cast<size_t>(other)] >= 0) {
+                    close(taskReadFds[static_cast<size_t>(other)]);
+                }
+            }
+            close(resultPipe[0]);
+            workerLoop(plan, w, taskReadFds[static_cast<size_t>(w)], resultPipe[1], scratch);
+        }
+        if (pid < 0) break;
+        children.push_back(pid);
+    }
+    close(resultPipe[1]);
+    for (int fd : taskReadFds) {
+        if (fd >= 0) close(fd);
+    }
+    const int started = static_cast<int>(children.size());
+    for (int w = started; w < workers; ++w) {
+        if (taskFds[static_cast<size_t>(w)] >= 0) close(taskFds[static_cast<size_t>(w)]);
+        taskFds[static_cast<size_t>(w)] = -1;
+    }
+    // Every worker gets a first point; each result earns its worker the next one.
+    int outstanding = 0;
+    auto handOut = [&](int w) {
+        int& fd = taskFds[static_cast<size_t>(w)];
+        if (fd < 0) return;
+        const std::optional<int> index = coordinator.nextPoint();
+        const int32_t value = index ? *index : -1;
+        if (index && writeAll(fd, &value, sizeof value)) {
+            ++outstanding;
+            return;
+        }
+        close(fd);
+        fd = -1;
+    };
+    signal(SIGPIPE, SIG_IGN);
+    for (int w = 0; w < started; ++w)
+        handOut(w);
+    WorkerMessage message{};
+    while (outstanding > 0 && readAll(resultPipe[0], &message, sizeof message)) {
+        --outstanding;
+        coordinator.take(message.result);
+        if (message.worker >= 0 && message.worker < started) handOut(message.worker);
+    }
+    if (outstanding > 0) coordinator.fail("dorv-batch: a worker ended before its point was done");
+    for (int& fd : taskFds) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    close(resultPipe[0]);
+    for (pid_t pid : children) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (started == 0) runInProcess(plan, coordinator, scratch);
+}
+
+// The points on this machine: in this process, or on worker processes when more than one
+// point is left and more than one worker asked for.
+void runLocally(const SweepPlan& plan, SweepCoordinator& coordinator) {
+    if (coordinator.pendingCount() == 0) return;
+    ScratchFolder scratch;
+    if (!scratch.made()) {
+        coordinator.fail("dorv-batch: no scratch folder for the points' logbooks");
+        return;
+    }
+    const int workers = std::min(plan.workers, coordinator.pendingCount());
+    if (workers <= 1) {
+        runInProcess(plan, coordinator, scratch.path());
+        return;
+    }
+    // The workers fill the cores: each engine computes on one thread.
+    setenv("DORV_THREADS", "1", 0);
+    runOnWorkers(plan, coordinator, workers, scratch.path());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- one point
+PointResult runSweepPoint(const SweepPlan& plan, int index, const std::string& scratch,
+                          const std::string& netPath) {
+    const auto start = std::chrono::steady_clock::now();
+    PointResult result;
+    result.index = index;
+    const SweepPoint point = plan.grid.point(index);
+    if (!startEngine(plan.files, point.seed)) return result;
+    int epochs = 2;
+    applyPoint(plan, point, epochs);
+    const std::string stem = scratch + "/P" + std::to_string(index);
+    const std::string logName = stem + ".LOG";
+    const std::string netName = netPath.empty() ? stem + ".NET" : netPath;
+    testFigures.clear();
+    void (*previous)(const RunProgress&) = engineCallbacks.progress;
+    engineCallbacks.progress = collectTestFigures;
+    result.status = runBatchSeries(plan.tests, epochs, logName, netName);
+    engineCallbacks.progress = previous;
+    std::remove(logName.c_str());
+    if (netPath.empty()) std::remove(netName.c_str());
+    const RecognitionStats& s = recognitionStats;
+    result.averageCorrect = s.averageCorrect;
+    result.averageIncorrect = s.averageIncorrect;
+    result.bestCorrect = s.bestCorrect;
+    result.bestIncorrect = s.bestIncorrect;
+    if (!testFigures.empty()) {
+        double sum = 0;
+        for (float f : testFigures)
+            sum += f;
+        const double mean = sum / static_cast<double>(testFigures.size());
+        double squares = 0;
+        for (float f : testFigures)
+            squares += (f - mean) * (f - mean);
+        result.sdCorrect = std::sqrt(squares / static_cast<double>(testFigures.size()));
+    }
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+ScratchFolder::ScratchFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                          "/dorv-sweep-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+// ---------------------------------------------------------------- the coordinator
+SweepCoordinator::SweepCoordinator(const SweepPlan& plan)
+    : plan_(plan), total_(static_cast<int>(plan.grid.pointCount())),
+      start_(std::chrono::steady_clock::now()) {}
+
+bool SweepCoordinator::open() {
+    const std::string header = csvHeader(plan_);
+    const std::string& path = plan_.csvPath;
+    std::FILE* existing = openFileForReading(path);
+    if (existing != nullptr) {
+        std::string content;
+        char buffer[65536];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, existing)) > 0)
+            content.append(buffer, n);
+        const bool readFailed = std::ferror(existing) != 0;
+        std::fclose(existing);
+        if (readFailed) {
+            reportFileError(FILE_READ_ERROR, path);
+            failed_ = true;
+            return false;
+        }
+        // Complete lines only: a line cut short by an interruption is dropped.
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = content.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(content.substr(at, end - at));
+        if (!lines.empty() && lines[0] != header) {
+            std::fprintf(stderr,
+                         "dorv-batch: %s holds no results of this sweep (its columns differ); "
+                         "name another file or remove it\n",
+                         path.c_str());
+            failed_ = true;
+            return false;
+        }
+        const size_t columns = splitFields(header).size();
+        for (size_t i = 1; i < lines.size(); ++i) {
+            const std::vector<std::string> fields = splitFields(lines[i]);
+            int64_t index = -1;
+            double figures[6];
+            bool sound = fields.size() == columns &&
+                         parseCount(fields[0], 0, total_ - 1, index);
+            for (size_t f = 0; sound && f < 6; ++f)
+                sound = parseFloatField(fields[columns - 7 + f + (f >= 2 ? 1 : 0)], figures[f]);
+            std::string prefix;
+            if (sound) {
+                prefix = rowPrefix(plan_, static_cast<int>(index));
+                sound = lines[i].compare(0, prefix.size(), prefix) == 0 &&
+                        lines[i].size() > prefix.size() && lines[i][prefix.size()] == ',';
+            }
+            if (!sound || rows_.count(static_cast<int>(index)) != 0) {
+                std::fprintf(stderr,
+                             "dorv-batch: line %zu of %s is no row of this sweep (another seed, "
+                             "definition or grid?); name another file or remove it\n",
+                             i + 1, path.c_str());
+                failed_ = true;
+                return false;
+            }
+            SweepRow row;
+            row.prefix = prefix;
+            row.averageCorrect = static_cast<float>(figures[0]);
+            row.averageIncorrect = static_cast<float>(figures[1]);
+            row.bestCorrect = static_cast<float>(figures[2]);
+            row.bestIncorrect = static_cast<float>(figures[3]);
+            row.sdCorrect = figures[4];
+            row.text = lines[i];
+            rows_.emplace(static_cast<int>(index), row);
+        }
+    }
+    for (int i = 0; i < total_; ++i) {
+        if (rows_.count(i) == 0) pending_.push_back(i);
+    }
+    // Start the file afresh with the rows kept (a cut line is gone), then append.
+    SafeSave save;
+    if (!beginSafeSave(save, path)) {
+        reportFileError(FILE_CANNOT_OPEN, path);
+        failed_ = true;
+        return false;
+    }
+    save.stream.crlf = false;
+    streamPrintf(save.stream, "%s\n", header.c_str());
+    for (const auto& [index, row] : rows_)
+        streamPrintf(save.stream, "%s\n", row.text.c_str());
+    if (!finishSafeSave(save)) {
+        reportFileError(FILE_WRITE_ERROR, path);
+        failed_ = true;
+        return false;
+    }
+    csv_ = std::fopen(path.c_str(), "a");
+    if (csv_ == nullptr) {
+        reportFileError(FILE_CANNOT_OPEN, path);
+        failed_ = true;
+        return false;
+    }
+    showProgress();
+    return true;
+}
+
+std::optional<int> SweepCoordinator::nextPoint() {
+    if (failed_ || next_ >= pending_.size()) return std::nullopt;
+    return pending_[next_++];
+}
+
+void SweepCoordinator::take(const PointResult& result) {
+    if (result.status != 0) {
+        failed_ = true;
+        return;
+    }
+    SweepRow row;
+    row.prefix = rowPrefix(plan_, result.index);
+    row.averageCorrect = result.averageCorrect;
+    row.averageIncorrect = result.averageIncorrect;
+    row.bestCorrect = result.bestCorrect;
+    row.bestIncorrect = result.bestIncorrect;
+    row.sdCorrect = result.sdCorrect;
+    row.text = row.prefix + rowFigures(row, result.seconds);
+    progress_.clear();
+    if (std::fprintf(csv_, "%s\n", row.text.c_str()) < 0 || std::fflush(csv_) != 0) {
+        reportFileError(FILE_WRITE_ERROR, plan_.csvPath);
+        failed_ = true;
+    }
+    rows_[result.index] = row;
+    ++doneHere_;
+    showProgress();
+}
+
+void SweepCoordinator::fail(const std::string& message) {
+    progress_.clear();
+    std::fprintf(stderr, "%s\n", message.c_str());
+    failed_ = true;
+}
+
+void SweepCoordinator::showProgress() {
+    if (!progress_.shown()) return;
+    const int done = static_cast<int>(rows_.size());
+    std::vector<const std::pair<const int, SweepRow>*> ranked;
+    for (const auto& entry : rows_)
+        ranked.push_back(&entry);
+    const auto best = std::min_element(ranked.begin(), ranked.end(), rankedBefore);
+    int64_t left = -1;
+    if (doneHere_ > 0) {
+        // The rate of the points finished in this run, all workers together.
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        left = static_cast<int64_t>(elapsed * (total_ - done) / doneHere_) + 1;
+        if (done == total_) left = 0;
+    }
+    const bool haveBest = best != ranked.end();
+    progress_.show(progressText("points", done, total_, haveBest,
+                                haveBest ? (*best)->second.averageCorrect : 0.0f,
+                                haveBest ? (*best)->second.averageIncorrect : 0.0f, left));
+}
+
+int SweepCoordinator::finish() {
+    progress_.clear();
+    if (csv_ != nullptr && std::fclose(csv_) != 0) {
+        reportFileError(FILE_WRITE_ERROR, plan_.csvPath);
+        failed_ = true;
+    }
+    csv_ = nullptr;
+    // The rows in point order, so that the file is the same however the points ran.
+    SafeSave save;
+    if (beginSafeSave(save, plan_.csvPath)) {
+        save.stream.crlf = false;
+        streamPrintf(save.stream, "%s\n", csvHeader(plan_).c_str());
+        for (const auto& [index, row] : rows_)
+            streamPrintf(save.stream, "%s\n", row.text.c_str());
+        if (!finishSafeSave(save)) {
+            reportFileError(FILE_WRITE_ERROR, plan_.csvPath);
+            failed_ = true;
+        }
+    } else {
+        reportFileError(FILE_CANNOT_OPEN, plan_.csvPath);
+        failed_ = true;
+    }
+    if (failed_) return EXIT_FAILED;
+
+    // The ranked summary.
+    std::vector<const std::pair<const int, SweepRow>*> ranked;
+    for (const auto& entry : rows_)
+        ranked.push_back(&entry);
+    std::sort(ranked.begin(), ranked.end(), rankedBefore);
+    std::printf("Sweep of %d points: %d run now, %d from %s\n", total_, doneHere_,
+                total_ - doneHere_, plan_.csvPath.c_str());
+    std::string head = "rank point";
+    for (const ValueSpec& spec : plan_.grid.specs)
+        head += " " + parameterName(spec.parameter);
+    if (plan_.grid.repeats > 1) head += " repeat";
+    std::printf("%s avg+ avg- avg? best+ best-\n", head.c_str());
+    for (size_t r = 0; r < ranked.size() && r < SUMMARY_ROWS; ++r) {
+        const int index = ranked[r]->first;
+        const SweepRow& row = ranked[r]->second;
+        const SweepPoint point = plan_.grid.point(index);
+        std::string line = std::to_string(r + 1) + " " + std::to_string(index);
+        for (const ValueSpec& spec : plan_.grid.specs)
+            line += " " + formatParameter(spec.parameter, point.value[spec.parameter]);
+        if (plan_.grid.repeats > 1) line += " " + std::to_string(point.repeat);
+        std::printf("%s %.4f %.4f %.4f %.4f %.4f\n", line.c_str(),
+                    static_cast<double>(row.averageCorrect),
+                    static_cast<double>(row.averageIncorrect),
+                    static_cast<double>(100.0f - row.averageCorrect - row.averageIncorrect),
+                    static_cast<double>(row.bestCorrect), static_cast<double>(row.bestIncorrect));
+    }
+    std::fflush(stdout);
+
+    int status = EXIT_OK;
+    if (!plan_.bestPath.empty() && !ranked.empty()) {
+        // The series of a point depends on its seed alone: run the best one again, with its
+        // best net written where the user asked.
+        const int index = ranked[0]->first;
+        const SweepRow& row = ranked[0]->second;
+        ScratchFolder scratch;
+        std::error_code ignored;
+        std::filesystem::remove(plan_.bestPath, ignored);
+        const PointResult again = runSweepPoint(plan_, index, scratch.path(), plan_.bestPath);
+        if (again.status != 0) {
+            status = EXIT_FAILED;
+        } else if (again.averageCorrect != row.averageCorrect ||
+                   again.bestCorrect != row.bestCorrect ||
+                   again.bestIncorrect != row.bestIncorrect) {
+            std::fprintf(stderr,
+                         "dorv-batch: point %d ran again gave other figures than its row of %s "
+                         "(was the row made by another build?); %s holds the net of this run\n",
+                         index, plan_.csvPath.c_str(), plan_.bestPath.c_str());
+        } else if (!std::filesystem::exists(plan_.bestPath)) {
+            std::fprintf(stderr,
+                         "dorv-batch: no test of point %d recognised a pattern: no best net\n",
+                         index);
+            status = EXIT_FAILED;
+        } else {
+            std::printf("Best net (point %d) written to %s\n", index, plan_.bestPath.c_str());
+        }
+    }
+    if (!plan_.plotPath.empty()) {
+        std::vector<PlotRow> plotRows;
+        for (const auto& [index, row] : rows_) {
+            const SweepPoint point = plan_.grid.point(index);
+            PlotRow p;
+            for (const ValueSpec& spec : plan_.grid.specs)
+                p.value[spec.parameter] = point.value[spec.parameter];
+            p.averageCorrect = row.averageCorrect;
+            p.sdCorrect = row.sdCorrect;
+            plotRows.push_back(p);
+        }
+        std::vector<int> varied;
+        variedParameters(plan_.grid, &varied);
+        if (!drawSweepPlot(plan_.plotPath, varied, plotRows)) status = EXIT_FAILED;
+    }
+    return status;
+}
+
+int runSweepWith(const SweepPlan& plan, void (*distribute)(const SweepPlan&, SweepCoordinator&)) {
+    SweepCoordinator coordinator(plan);
+    const bool opened = coordinator.open();
+    distribute(plan, coordinator);
+    return opened ? coordinator.finish() : EXIT_FAILED;
+}
+
+// ---------------------------------------------------------------- the command
+int sweepCommand(const std::vector<std::string>& args) {
+    SweepPlan plan;
+    const std::string reason = parseSweepOptions(args, plan);
+    if (!reason.empty()) return sweepUsageError(reason);
+    if (plan.grid.pointCount() == 0) return sweepUsageError("the sweep has no point");
+    const int checked = checkSweepFiles(plan);
+    if (checked != EXIT_OK) return checked;
+#ifdef DORV_HAVE_MPI
+    if (launchedByMpi()) return runSweepUnderMpi(plan);
+#endif
+    return runSweepWith(plan, runLocally);
+}

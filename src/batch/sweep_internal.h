@@ -1,0 +1,111 @@
+// The parts of a sweep shared by its local and its MPI distribution: the plan, one point's
+// series, and the coordinator that hands out the points still to run and takes their results.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "batch/progress.h"
+#include "batch/sweep_grid.h"
+
+struct SweepPlan {
+    StartFiles files;
+    SweepGrid grid;
+    int tests = 3;
+    int modules = 2;
+    double base[PARAM_COUNT]{};  // the definition's parameters and the default epochs
+    std::string csvPath;
+    std::string bestPath;  // empty: no best net
+    std::string plotPath;  // empty: no figure
+    int workers = 1;
+};
+
+// What a point's series gave; a plain record, sent whole through pipes and MPI messages.
+struct PointResult {
+    int32_t index = 0;
+    int32_t status = 1;  // 0: the series ran; 1: it failed (after its message)
+    float averageCorrect = 0;
+    float averageIncorrect = 0;
+    float bestCorrect = 0;
+    float bestIncorrect = 0;
+    double sdCorrect = 0;  // population standard deviation of Last + over the tests
+    double seconds = 0;
+};
+
+// Runs point `index` in this process: start-up with its seed, its parameters, the series with
+// its logbook (and, unless `netPath` names one, its best net) in `scratch`, removed afterwards.
+PointResult runSweepPoint(const SweepPlan& plan, int index, const std::string& scratch,
+                          const std::string& netPath = "");
+
+// A private scratch folder, removed with everything in it when the object goes.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return path_; }
+    bool made() const { return !path_.empty(); }
+
+private:
+    std::string path_;
+};
+
+struct SweepRow {
+    std::string prefix;  // point, parameters, tests, repeat, seed
+    float averageCorrect = 0;
+    float averageIncorrect = 0;
+    float bestCorrect = 0;
+    float bestIncorrect = 0;
+    double sdCorrect = 0;
+    std::string text;  // the whole row without its line end
+};
+
+class SweepCoordinator {
+public:
+    explicit SweepCoordinator(const SweepPlan& plan);
+    // Reads the rows of an existing CSV (resuming) or writes the header of a new one; false
+    // after its message when the CSV cannot be used (then no point is handed out).
+    bool open();
+    // The next point to run; none when every point is given out or after a failure.
+    std::optional<int> nextPoint();
+    int pendingCount() const { return static_cast<int>(pending_.size() - next_); }
+    // A finished point: its row is appended to the CSV at once. A failed point stops the sweep.
+    void take(const PointResult& result);
+    // A failure outside a point (a worker lost); stops handing out points.
+    void fail(const std::string& message);
+    bool failed() const { return failed_; }
+    // The CSV rewritten in point order, the summary, the best net and the figure. The exit
+    // status of the command.
+    int finish();
+
+private:
+    const SweepPlan& plan_;
+    std::vector<int> pending_;
+    size_t next_ = 0;
+    std::map<int, SweepRow> rows_;
+    std::FILE* csv_ = nullptr;
+    bool failed_ = false;
+    int total_ = 0;
+    int doneHere_ = 0;
+    std::chrono::steady_clock::time_point start_;
+    ProgressLine progress_;
+    void showProgress();
+};
+
+// The sweep with `distribute` running the points the coordinator hands out (it is called even
+// when the CSV could not be used, with nothing to hand out). The exit status.
+int runSweepWith(const SweepPlan& plan, void (*distribute)(const SweepPlan&, SweepCoordinator&));
+
+#ifdef DORV_HAVE_MPI
+// True when this process was started by mpirun.
+bool launchedByMpi();
+// The sweep across the ranks: rank 0 coordinates and writes the CSV, the others run points.
+int runSweepUnderMpi(const SweepPlan& plan);
+#endif

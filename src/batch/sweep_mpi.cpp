@@ -1,0 +1,74 @@
+// The sweep across the ranks of an MPI run: rank 0 reads and writes the CSV and hands out the
+// points, one at a time, to the ranks as they free up; the other ranks run them. A run of one
+// rank runs every point itself.
+#include <mpi.h>
+
+#include <cstdlib>
+
+#include "batch/sweep_internal.h"
+
+namespace {
+
+constexpr int TAG_RESULT = 1;  // rank -> 0: a PointResult (index -1: ready for a first point)
+constexpr int TAG_POINT = 2;   // 0 -> rank: the index of a point, or -1: no more points
+
+
+void coordinateRanks(const SweepPlan& plan, SweepCoordinator& coordinator) {
+    int size = 1;
+    MPI_Comm_size(MPI_COMM_WORLD, &size);
+    if (size == 1) {
+        ScratchFolder scratch;
+        while (std::optional<int> index = coordinator.nextPoint())
+            coordinator.take(runSweepPoint(plan, *index, scratch.path()));
+        return;
+    }
+    int working = size - 1;  // ranks not yet told to stop
+    while (working > 0) {
+        PointResult result;
+        MPI_Status status;
+        MPI_Recv(&result, sizeof result, MPI_BYTE, MPI_ANY_SOURCE, TAG_RESULT, MPI_COMM_WORLD,
+                 &status);
+        if (result.index >= 0) coordinator.take(result);
+        const std::optional<int> next = coordinator.nextPoint();
+        const int index = next ? *next : -1;
+        MPI_Send(&index, 1, MPI_INT, status.MPI_SOURCE, TAG_POINT, MPI_COMM_WORLD);
+        if (index < 0) --working;
+    }
+}
+
+void runRankPoints(const SweepPlan& plan) {
+    ScratchFolder scratch;
+    PointResult result;
+    result.index = -1;
+    result.status = 0;
+    for (;;) {
+        MPI_Send(&result, sizeof result, MPI_BYTE, 0, TAG_RESULT, MPI_COMM_WORLD);
+        int index = -1;
+        MPI_Recv(&index, 1, MPI_INT, 0, TAG_POINT, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        if (index < 0) return;
+        result = runSweepPoint(plan, index, scratch.path());
+    }
+}
+
+}  // namespace
+
+bool launchedByMpi() {
+    for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMI_SIZE", "PMIX_RANK"}) {
+        if (std::getenv(name) != nullptr) return true;
+    }
+    return false;
+}
+
+int runSweepUnderMpi(const SweepPlan& plan) {
+    MPI_Init(nullptr, nullptr);
+    int rank = 0;
+    MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+    int status = 0;
+    if (rank == 0) {
+        status = runSweepWith(plan, coordinateRanks);
+    } else {
+        runRankPoints(plan);
+    }
+    MPI_Finalize();
+    return status;
+}
