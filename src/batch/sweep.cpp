@@ -746,6 +746,14 @@ int runSweepWith(const SweepPlan& plan, void (*distribute)(const SweepPlan&, Swe
     return opened ? coordinator.finish() : EXIT_FAILED;
 }
 
+bool launchedByMpi() {
+    for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMI_SIZE", "PMIX_SIZE"}) {
+        const char* size = std::getenv(name);
+        if (size != nullptr && std::atoi(size) > 1) return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------- the command
 int sweepCommand(const std::vector<std::string>& args) {
     SweepPlan plan;
@@ -756,6 +764,13 @@ int sweepCommand(const std::vector<std::string>& args) {
     if (checked != EXIT_OK) return checked;
 #ifdef DORV_HAVE_MPI
     if (launchedByMpi()) return runSweepUnderMpi(plan);
+#else
+    if (launchedByMpi()) {
+        // Every rank would run every point and write the same CSV.
+        std::fprintf(stderr, "dorv-batch: this dorv-batch was built without MPI; run it without "
+                             "mpirun, or build it with MPI installed\n");
+        return EXIT_FAILED;
+    }
 #endif
     return runSweepWith(plan, runLocally);
 }

@@ -163,7 +163,11 @@ std::string parseValueSpec(int parameter, const std::string& text, ValueSpec& sp
         if (parts.size() == 3 && !(item.step > 0)) return bad + "the step must be greater than 0";
         spec.items.push_back(item);
         if (item.plainRange) continue;
-        expandRange(item, whole, spec.values);
+        if (item.step == 0) {
+            spec.values.push_back(item.low);
+        } else {
+            expandRange(item, whole, spec.values);
+        }
         if (static_cast<int64_t>(spec.values.size()) > MAX_SWEEP_POINTS) {
             return bad + "more than " + std::to_string(MAX_SWEEP_POINTS) + " values";
         }

@@ -103,9 +103,10 @@ private:
 // when the CSV could not be used, with nothing to hand out). The exit status.
 int runSweepWith(const SweepPlan& plan, void (*distribute)(const SweepPlan&, SweepCoordinator&));
 
-#ifdef DORV_HAVE_MPI
-// True when this process was started by mpirun.
+// True when this process is one of several started by mpirun (or another MPI launcher).
 bool launchedByMpi();
+
+#ifdef DORV_HAVE_MPI
 // The sweep across the ranks: rank 0 coordinates and writes the CSV, the others run points.
 int runSweepUnderMpi(const SweepPlan& plan);
 #endif

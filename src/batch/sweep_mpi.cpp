@@ -3,8 +3,6 @@
 // rank runs every point itself.
 #include <mpi.h>
 
-#include <cstdlib>
-
 #include "batch/sweep_internal.h"
 
 namespace {
@@ -51,13 +49,6 @@ void runRankPoints(const SweepPlan& plan) {
 }
 
 }  // namespace
-
-bool launchedByMpi() {
-    for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMI_SIZE", "PMIX_RANK"}) {
-        if (std::getenv(name) != nullptr) return true;
-    }
-    return false;
-}
 
 int runSweepUnderMpi(const SweepPlan& plan) {
     MPI_Init(nullptr, nullptr);

@@ -1,0 +1,254 @@
+// dorv-batch sweep and recognize --confusion as a user runs them: the CSV is the same whether
+// the points ran in one process, on two workers or on three MPI ranks (only the seconds
+// differ); an interrupted sweep resumes from its CSV; bad usage exits 2; the best net is the
+// best point's; the figure is written.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string BATCH = std::string(DORV_BINARY_DIR) + "/dorv-batch";
+const std::string FIXTURES = DORV_FIXTURE_DIR;
+const std::string MPIRUN = DORV_MPIRUN;
+
+struct BatchRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+fs::path scratch() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path dir = fs::path(DORV_BINARY_DIR) / "test-scratch" /
+                         (std::string(info->test_suite_name()) + "." + info->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// Runs `prefix` dorv-batch `args` in `dir`.
+BatchRun runBatch(const fs::path& dir, const std::vector<std::string>& args, const std::string& prefix = "") {
+    std::string command = "cd " + quoted(dir.string()) + " && " + prefix + quoted(BATCH);
+    for (const std::string& arg : args)
+        command += " " + quoted(arg);
+    command += " > stdout.txt 2> stderr.txt";
+    const int raw = std::system(command.c_str());
+    BatchRun result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "stdout.txt"),
+               readFile(dir / "stderr.txt")};
+    fs::remove(dir / "stdout.txt");
+    fs::remove(dir / "stderr.txt");
+    return result;
+}
+
+// A sweep of six points over r2 and the epochs of the three-pattern fixtures.
+std::vector<std::string> sweepArgs(const std::string& csv) {
+    return {"sweep",   "--ndf",    FIXTURES + "/three.ndf",  "--train", FIXTURES + "/three.ptt",
+            "--input", FIXTURES + "/threei.ptt", "--out", csv, "--r2", "1.5,2.5,3.5",
+            "--epochs", "1:2:1", "--tests", "2", "--seed", "42"};
+}
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+// The CSV without its last column, the seconds a point took.
+std::string withoutSeconds(const std::string& csv) {
+    std::string result;
+    for (const std::string& line : lines(csv))
+        result += line.substr(0, line.rfind(',')) + "\n";
+    return result;
+}
+
+TEST(SweepProgram, TheCsvIsTheSameOnOneProcessTwoWorkersAndThreeMpiRanks) {
+    const fs::path dir = scratch();
+    const BatchRun one = runBatch(dir, with(sweepArgs("one.csv"), {"--workers", "1"}));
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.err, "");  // not a terminal: no progress line
+    const std::string csv = readFile(dir / "one.csv");
+    const std::vector<std::string> rows = lines(csv);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0],
+              "point,r1,r2,q1,q2,alpha,decision,epochs,tests,repeat,seed,avg_correct,"
+              "avg_incorrect,avg_undecided,best_correct,best_incorrect,sd_correct,seconds");
+    EXPECT_EQ(rows[1].substr(0, rows[1].find(",", 30)).substr(0, 27), "0,6,1.5,99,9999,0.01,2,1,2,");
+    EXPECT_EQ(rows[6].substr(0, 27), "5,6,3.5,99,9999,0.01,2,2,2,");
+
+    const BatchRun two = runBatch(dir, with(sweepArgs("two.csv"), {"--workers", "2"}));
+    ASSERT_EQ(two.status, 0) << two.err;
+    EXPECT_EQ(withoutSeconds(readFile(dir / "two.csv")), withoutSeconds(csv));
+    EXPECT_EQ(two.out.substr(two.out.find('\n')), one.out.substr(one.out.find('\n')));
+
+    if (MPIRUN.empty() || access(MPIRUN.c_str(), X_OK) != 0) {
+        GTEST_SKIP() << "no mpirun: the MPI case is not run";
+    }
+    // Root may start MPI ranks only when it says so.
+    const std::string prefix = "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 " +
+                               quoted(MPIRUN) + " --oversubscribe -n 3 ";
+    const BatchRun ranks = runBatch(dir, sweepArgs("mpi.csv"), prefix);
+    ASSERT_EQ(ranks.status, 0) << ranks.err << ranks.out;
+    EXPECT_EQ(withoutSeconds(readFile(dir / "mpi.csv")), withoutSeconds(csv));
+    EXPECT_EQ(ranks.out.substr(ranks.out.find('\n')), one.out.substr(one.out.find('\n')));
+}
+
+TEST(SweepProgram, AnInterruptedSweepResumesFromItsCsv) {
+    const fs::path dir = scratch();
+    ASSERT_EQ(runBatch(dir, sweepArgs("full.csv")).status, 0);
+    const std::string full = readFile(dir / "full.csv");
+    // Interrupted after three rows, in the middle of writing the fourth.
+    const std::vector<std::string> rows = lines(full);
+    std::string cut = rows[0] + "\n" + rows[3] + "\n" + rows[1] + "\n" + rows[5] + "\n" +
+                      rows[2].substr(0, 20);
+    std::ofstream(dir / "cut.csv", std::ios::binary) << cut;
+    const BatchRun resumed = runBatch(dir, with(sweepArgs("cut.csv"), {"--workers", "2"}));
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(lines(resumed.out)[0], "Sweep of 6 points: 3 run now, 3 from cut.csv");
+    EXPECT_EQ(withoutSeconds(readFile(dir / "cut.csv")), withoutSeconds(full));
+    // BatchRun again, nothing is left to do and nothing changes.
+    const std::string done = readFile(dir / "cut.csv");
+    const BatchRun again = runBatch(dir, sweepArgs("cut.csv"));
+    EXPECT_EQ(lines(again.out)[0], "Sweep of 6 points: 0 run now, 6 from cut.csv");
+    EXPECT_EQ(readFile(dir / "cut.csv"), done);
+}
+
+TEST(SweepProgram, ACsvOfAnotherSweepIsLeftAlone) {
+    const fs::path dir = scratch();
+    ASSERT_EQ(runBatch(dir, sweepArgs("s.csv")).status, 0);
+    const std::string before = readFile(dir / "s.csv");
+    const std::vector<std::vector<std::string>> others = {
+        with(sweepArgs("s.csv"), {"--repeats", "2"}),  // other columns? no: other seeds
+        {"sweep", "--ndf", FIXTURES + "/three.ndf", "--train", FIXTURES + "/three.ptt", "--input",
+         FIXTURES + "/threei.ptt", "--out", "s.csv", "--r2", "1.5,2.5,3.5", "--epochs", "1:2:1",
+         "--tests", "2", "--seed", "43"},
+    };
+    for (const auto& args : others) {
+        const BatchRun r = runBatch(dir, args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("s.csv"), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(dir / "s.csv"), before);
+    }
+    std::ofstream(dir / "t.csv", std::ios::binary) << "name,value\n";
+    const BatchRun foreign = runBatch(dir, sweepArgs("t.csv"));
+    EXPECT_EQ(foreign.status, 1);
+    EXPECT_EQ(readFile(dir / "t.csv"), "name,value\n");
+}
+
+TEST(SweepProgram, BadUsageExitsTwo) {
+    const fs::path dir = scratch();
+    const std::string ndf = FIXTURES + "/three.ndf";
+    const std::string train = FIXTURES + "/three.ptt";
+    const std::string input = FIXTURES + "/threei.ptt";
+    const std::vector<std::string> base = {"sweep", "--ndf", ndf,  "--train",
+                                           train,   "--input", input, "--out", "x.csv"};
+    const std::vector<std::vector<std::string>> cases = {
+        {"sweep", "--ndf", ndf, "--train", train, "--input", input},  // no --out
+        with(base, {"--r2", "3:1:1"}),
+        with(base, {"--r2", "1:2"}),  // a plain range without --random
+        with(base, {"--r3", "1"}),    // the net has two modules
+        with(base, {"--r9", "1"}),
+        with(base, {"--r2", "1", "--r2", "2"}),
+        with(base, {"--tests", "0"}),
+        with(base, {"--workers", "x"}),
+        with(base, {"--r2"}),
+        with(base, {"--plot", "f.png"}),  // nothing varies
+        with(base, {"--r1", "1,2", "--r2", "1,2", "--q1", "1,2", "--plot", "f.png"}),
+    };
+    for (const auto& args : cases) {
+        const BatchRun r = runBatch(dir, args);
+        EXPECT_EQ(r.status, 2) << args.back() << ": " << r.err;
+        EXPECT_NE(r.err.find("usage: dorv-batch sweep"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "x.csv"));
+}
+
+TEST(SweepProgram, TheBestNetIsTheBestPointsAndTheFigureIsWritten) {
+    const fs::path dir = scratch();
+    const BatchRun r = runBatch(dir, with(sweepArgs("b.csv"), {"--best", "BEST.NET", "--plot", "b.png"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> out = lines(r.out);
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(out[1], "rank point r2 epochs avg+ avg- avg? best+ best-");
+    // The best point's Best figures are what its best net recognises.
+    std::istringstream best(out[2]);
+    std::string rank, point, r2, epochs, avgCorrect, avgIncorrect, avgUndecided, bestCorrect,
+        bestIncorrect;
+    best >> rank >> point >> r2 >> epochs >> avgCorrect >> avgIncorrect >> avgUndecided >>
+        bestCorrect >> bestIncorrect;
+    EXPECT_EQ(rank, "1");
+    EXPECT_EQ(out.back(), "Best net (point " + point + ") written to BEST.NET");
+    const BatchRun recognised = runBatch(dir, {"recognize", "--net", "BEST.NET", "--train",
+                                     FIXTURES + "/three.ptt", "--input", FIXTURES + "/threei.ptt"});
+    ASSERT_EQ(recognised.status, 0) << recognised.err;
+    EXPECT_EQ(lines(recognised.out).back(), "Last + " + bestCorrect + " - " + bestIncorrect);
+    // The figure: a 640 x 480 PNG.
+    const std::string png = readFile(dir / "b.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    const auto be32 = [&](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) |
+               (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 640);
+    EXPECT_EQ(be32(20), 480);
+}
+
+TEST(ConfusionProgram, TheTableAgreesWithTheAnswersPrinted) {
+    const fs::path dir = scratch();
+    ASSERT_EQ(runBatch(dir, {"train", "--ndf", FIXTURES + "/three.ndf", "--train",
+                        FIXTURES + "/three.ptt", "--out", "T.NET", "--seed", "3"})
+                  .status,
+              0);
+    const BatchRun r = runBatch(dir, {"recognize", "--net", "T.NET", "--train", FIXTURES + "/three.ptt",
+                            "--input", FIXTURES + "/threei.ptt", "--confusion", "c.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> out = lines(r.out);
+    ASSERT_EQ(out.size(), 6u + 1 + 4);  // answers, Last, the table's header and three rows
+    // Count the printed answers by hand into the table's layout.
+    int counts[3][5] = {};
+    for (int i = 0; i < 6; ++i) {
+        const int answer = std::stoi(out[static_cast<size_t>(i)].substr(2));
+        counts[i / 2][answer >= 0 ? answer : answer == -1 ? 3 : 4] += 1;
+    }
+    std::string expected = "category,0,1,2,none,several\n";
+    for (int c = 0; c < 3; ++c) {
+        expected += std::to_string(c);
+        for (int a = 0; a < 5; ++a)
+            expected += "," + std::to_string(counts[c][a]);
+        expected += "\n";
+    }
+    EXPECT_EQ(readFile(dir / "c.csv"), expected);
+    EXPECT_EQ(out[7], "true \\ answer       0       1       2    none several");
+}
+
+}  // namespace
