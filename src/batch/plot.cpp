@@ -55,15 +55,22 @@ void fill(int x1, int y1, int x2, int y2, int colour) {
     bar(x1, y1, x2, y2);
 }
 
-int yOfPercent(double percent) {
-    return BOTTOM - static_cast<int>(std::lround(percent / 100.0 * (BOTTOM - TOP)));
-}
+// The percent axis: whole tens around the figures, 0 .. 100 at most.
+struct PercentAxis {
+    int low = 0;
+    int high = 100;
+    int y(double percent) const {
+        return BOTTOM -
+               static_cast<int>(std::lround((percent - low) / (high - low) * (BOTTOM - TOP)));
+    }
+};
 
-// The percent axis on the left: 0 .. 100 in steps of 20, with a light grid.
-void percentAxis(bool grid) {
-    for (int p = 0; p <= 100; p += 20) {
-        const int y = yOfPercent(p);
-        if (grid && p > 0) {
+// The axis on the left, a tick and a light grid line every 10 (every 20 over a wide span).
+void drawPercentAxis(const PercentAxis& axis) {
+    const int step = axis.high - axis.low > 50 ? 20 : 10;
+    for (int p = axis.low; p <= axis.high; p += step) {
+        const int y = axis.y(p);
+        if (p > axis.low) {
             setColour(LIGHT_GREY);
             line(LEFT + 1, y, RIGHT - 1, y);
         }
@@ -71,6 +78,7 @@ void percentAxis(bool grid) {
         line(LEFT - 5, y, LEFT, y);
         text(LEFT - 9, y, RIGHT_TEXT, CENTER_TEXT, 4, BLACK, std::to_string(p));
     }
+    text(LEFT - 9, TOP - 18, RIGHT_TEXT, CENTER_TEXT, 5, BLACK, "%");
 }
 
 void lines(const std::string& name, const std::map<double, Cell>& cells) {
@@ -83,15 +91,26 @@ void lines(const std::string& name, const std::map<double, Cell>& cells) {
         return LEFT + inset +
                static_cast<int>(std::lround((v - low) / span * (RIGHT - LEFT - 2 * inset)));
     };
-    percentAxis(true);
+    PercentAxis axis{100, 0};
+    for (const auto& [v, cell] : cells) {
+        axis.low = std::min(axis.low, static_cast<int>(std::floor((cell.mean() - cell.spread()) / 10)) * 10);
+        axis.high = std::max(axis.high, static_cast<int>(std::ceil((cell.mean() + cell.spread()) / 10)) * 10);
+    }
+    axis.low = std::clamp(axis.low, 0, 90);
+    axis.high = std::clamp(axis.high, axis.low + 10, 100);
+    drawPercentAxis(axis);
     // Ticks: every value when they are few, else six evenly spaced ones.
     std::vector<double> ticks;
-    if (cells.size() <= 12) {
+    if (cells.size() <= 16) {
         for (const auto& [v, cell] : cells)
             ticks.push_back(v);
     } else {
-        for (int i = 0; i <= 5; ++i)
-            ticks.push_back(low + span * i / 5);
+        // A round step (1, 2 or 5 times a power of ten) giving about six ticks.
+        const double rough = span / 6;
+        const double power = std::pow(10.0, std::floor(std::log10(rough)));
+        const double step = rough / power < 1.5 ? power : rough / power < 3.5 ? 2 * power : 5 * power;
+        for (double v = std::ceil(low / step) * step; v <= high + step * 1e-9; v += step)
+            ticks.push_back(std::abs(v) < step * 1e-9 ? 0.0 : v);
     }
     for (double v : ticks) {
         setColour(BLACK);
@@ -102,8 +121,8 @@ void lines(const std::string& name, const std::map<double, Cell>& cells) {
     // The spread over the tests: a bar from mean - sd to mean + sd with caps.
     for (const auto& [v, cell] : cells) {
         const int x = xOf(v);
-        const int y1 = yOfPercent(std::min(100.0, cell.mean() + cell.spread()));
-        const int y2 = yOfPercent(std::max(0.0, cell.mean() - cell.spread()));
+        const int y1 = axis.y(std::min<double>(axis.high, cell.mean() + cell.spread()));
+        const int y2 = axis.y(std::max<double>(axis.low, cell.mean() - cell.spread()));
         setColour(DARK_GREY);
         line(x, y1, x, y2);
         line(x - 4, y1, x + 4, y1);
@@ -116,7 +135,7 @@ void lines(const std::string& name, const std::map<double, Cell>& cells) {
     int py = 0;
     for (const auto& [v, cell] : cells) {
         const int x = xOf(v);
-        const int y = yOfPercent(cell.mean());
+        const int y = axis.y(cell.mean());
         if (!first) {
             line(px, py, x, y);
             line(px, py + 1, x, y + 1);
@@ -126,14 +145,15 @@ void lines(const std::string& name, const std::map<double, Cell>& cells) {
         py = y;
     }
     for (const auto& [v, cell] : cells)
-        fill(xOf(v) - 2, yOfPercent(cell.mean()) - 2, xOf(v) + 2, yOfPercent(cell.mean()) + 2,
-             LIGHT_RED);
-    // The key.
-    fill(RIGHT - 170, TOP + 8, RIGHT - 150, TOP + 9, BLUE);
-    text(RIGHT - 144, TOP + 9, LEFT_TEXT, CENTER_TEXT, 4, BLACK, "Average +");
+        fill(xOf(v) - 2, axis.y(cell.mean()) - 2, xOf(v) + 2, axis.y(cell.mean()) + 2, LIGHT_RED);
+    // The key, above the plot on the right.
+    fill(RIGHT - 330, TOP - 18, RIGHT - 310, TOP - 17, BLUE);
+    text(RIGHT - 304, TOP - 17, LEFT_TEXT, CENTER_TEXT, 4, BLACK, "Average +");
     setColour(DARK_GREY);
-    line(RIGHT - 160, TOP + 18, RIGHT - 160, TOP + 28);
-    text(RIGHT - 144, TOP + 23, LEFT_TEXT, CENTER_TEXT, 4, BLACK, "+/- sd over the tests");
+    line(RIGHT - 190, TOP - 23, RIGHT - 190, TOP - 12);
+    line(RIGHT - 193, TOP - 23, RIGHT - 187, TOP - 23);
+    line(RIGHT - 193, TOP - 12, RIGHT - 187, TOP - 12);
+    text(RIGHT - 180, TOP - 17, LEFT_TEXT, CENTER_TEXT, 4, BLACK, "+/- sd over the tests");
 }
 
 void heatMap(const std::string& xName, const std::string& yName,
