@@ -30,8 +30,8 @@ constexpr int RAMP[] = {1, 9, 3, 11, 10, 14, 12, 4};
 constexpr int RAMP_SIZE = static_cast<int>(sizeof RAMP / sizeof RAMP[0]);
 
 struct Cell {
-    double sum = 0;         // of Average +
-    double squares = 0;     // of sd^2 + Average +^2: the pooled spread over every test
+    double sum = 0;      // of Average +
+    double squares = 0;  // of sd^2 + Average +^2: the pooled spread over every test
     int count = 0;
     double mean() const { return sum / count; }
     double spread() const { return std::sqrt(std::max(0.0, squares / count - mean() * mean())); }
@@ -93,8 +93,10 @@ void lines(const std::string& name, const std::map<double, Cell>& cells) {
     };
     PercentAxis axis{100, 0};
     for (const auto& [v, cell] : cells) {
-        axis.low = std::min(axis.low, static_cast<int>(std::floor((cell.mean() - cell.spread()) / 10)) * 10);
-        axis.high = std::max(axis.high, static_cast<int>(std::ceil((cell.mean() + cell.spread()) / 10)) * 10);
+        axis.low = std::min(axis.low,
+                            static_cast<int>(std::floor((cell.mean() - cell.spread()) / 10)) * 10);
+        axis.high = std::max(axis.high,
+                             static_cast<int>(std::ceil((cell.mean() + cell.spread()) / 10)) * 10);
     }
     axis.low = std::clamp(axis.low, 0, 90);
     axis.high = std::clamp(axis.high, axis.low + 10, 100);
@@ -108,7 +110,9 @@ void lines(const std::string& name, const std::map<double, Cell>& cells) {
         // A round step (1, 2 or 5 times a power of ten) giving about six ticks.
         const double rough = span / 6;
         const double power = std::pow(10.0, std::floor(std::log10(rough)));
-        const double step = rough / power < 1.5 ? power : rough / power < 3.5 ? 2 * power : 5 * power;
+        const double step = rough / power < 1.5   ? power
+                            : rough / power < 3.5 ? 2 * power
+                                                  : 5 * power;
         for (double v = std::ceil(low / step) * step; v <= high + step * 1e-9; v += step)
             ticks.push_back(std::abs(v) < step * 1e-9 ? 0.0 : v);
     }
@@ -181,14 +185,16 @@ void heatMap(const std::string& xName, const std::string& yName,
         return RAMP[std::clamp(bin, 0, RAMP_SIZE - 1)];
     };
     for (const auto& [key, cell] : cells) {
-        const int i = static_cast<int>(std::lower_bound(xs.begin(), xs.end(), key.first) - xs.begin());
-        const int j = static_cast<int>(std::lower_bound(ys.begin(), ys.end(), key.second) - ys.begin());
+        const int i =
+            static_cast<int>(std::lower_bound(xs.begin(), xs.end(), key.first) - xs.begin());
+        const int j =
+            static_cast<int>(std::lower_bound(ys.begin(), ys.end(), key.second) - ys.begin());
         const int x1 = LEFT + i * width;
         const int y2 = BOTTOM - j * height;
         fill(x1 + 1, y2 - height + 1, x1 + width - 1, y2 - 1, colourOf(cell.mean()));
         if (width >= 34 && height >= 12) {
-            const int colour = colourOf(cell.mean()) == 1 || colourOf(cell.mean()) == 4 ? WHITE
-                                                                                        : BLACK;
+            const int colour =
+                colourOf(cell.mean()) == 1 || colourOf(cell.mean()) == 4 ? WHITE : BLACK;
             char value[16];
             std::snprintf(value, sizeof value, "%.1f", cell.mean());
             text(x1 + width / 2, y2 - height / 2, CENTER_TEXT, CENTER_TEXT, 4, colour, value);
@@ -201,8 +207,8 @@ void heatMap(const std::string& xName, const std::string& yName,
              BLACK, number(xs[i]));
     const int yStep = std::max<int>(1, static_cast<int>(std::ceil(14.0 / height)));
     for (size_t j = 0; j < ys.size(); j += static_cast<size_t>(yStep))
-        text(LEFT - 9, BOTTOM - static_cast<int>(j) * height - height / 2, RIGHT_TEXT,
-             CENTER_TEXT, 4, BLACK, number(ys[j]));
+        text(LEFT - 9, BOTTOM - static_cast<int>(j) * height - height / 2, RIGHT_TEXT, CENTER_TEXT,
+             4, BLACK, number(ys[j]));
     setColour(BLACK);
     rectangle(LEFT, BOTTOM - static_cast<int>(ys.size()) * height,
               LEFT + static_cast<int>(xs.size()) * width, BOTTOM);

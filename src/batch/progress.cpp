@@ -22,16 +22,16 @@ std::string progressText(const char* unit, int done, int total, bool haveBest, f
     char text[160];
     int n = std::snprintf(text, sizeof text, "%s %d/%d", unit, done, total);
     if (haveBest) {
-        n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n),
-                           "  best + %.4f - %.4f", static_cast<double>(bestCorrect),
-                           static_cast<double>(bestIncorrect));
+        n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "  best + %.4f - %.4f",
+                           static_cast<double>(bestCorrect), static_cast<double>(bestIncorrect));
     }
     if (leftSeconds < 0) {
         std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "  left ?");
     } else {
         std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "  left %lld:%02d:%02d",
                       static_cast<long long>(leftSeconds / 3600),
-                      static_cast<int>(leftSeconds % 3600 / 60), static_cast<int>(leftSeconds % 60));
+                      static_cast<int>(leftSeconds % 3600 / 60),
+                      static_cast<int>(leftSeconds % 60));
     }
     return text;
 }
@@ -80,10 +80,10 @@ void showSeriesProgress(bool throttled) {
         const int64_t elapsed = int64_t{calendarSeconds32()} - runStartSeconds;
         left = std::max<int64_t>(0, int64_t{estimatedRunSeconds} - elapsed);
     }
-    seriesProgress.line->show(progressText("tests", seriesProgress.done, seriesProgress.tests,
-                                           seriesProgress.done > 0, s.bestCorrect,
-                                           s.bestIncorrect, left),
-                              throttled);
+    seriesProgress.line->show(
+        progressText("tests", seriesProgress.done, seriesProgress.tests, seriesProgress.done > 0,
+                     s.bestCorrect, s.bestIncorrect, left),
+        throttled);
 }
 
 void onSeriesProgress(const RunProgress& progress) {

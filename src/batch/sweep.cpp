@@ -78,9 +78,9 @@ int variedParameters(const SweepGrid& grid, std::vector<int>* which = nullptr) {
 
 // Splits and checks the options; the files are not touched yet. An empty reason when sound.
 std::string parseSweepOptions(const std::vector<std::string>& args, SweepPlan& plan) {
-    static const std::set<std::string> OTHER = {"ndf",     "train",   "input", "out",  "tests",
-                                                "seed",    "random",  "repeats", "workers",
-                                                "best",    "plot"};
+    static const std::set<std::string> OTHER = {"ndf",     "train", "input",  "out",
+                                                "tests",   "seed",  "random", "repeats",
+                                                "workers", "best",  "plot"};
     std::map<std::string, std::string> options;
     ValueSpec specs[PARAM_COUNT];
     for (size_t i = 1; i < args.size(); i += 2) {
@@ -190,7 +190,8 @@ std::vector<int> csvParameters(const SweepPlan& plan) {
 }
 
 // Every parameter of a point: the swept ones from the point, the others from the plan.
-void pointParameters(const SweepPlan& plan, const SweepPoint& point, double (&values)[PARAM_COUNT]) {
+void pointParameters(const SweepPlan& plan, const SweepPoint& point,
+                     double (&values)[PARAM_COUNT]) {
     std::copy(std::begin(plan.base), std::end(plan.base), values);
     for (const ValueSpec& spec : plan.grid.specs)
         values[spec.parameter] = point.value[spec.parameter];
@@ -233,7 +234,8 @@ std::vector<std::string> splitFields(const std::string& line) {
     size_t start = 0;
     for (;;) {
         const size_t at = line.find(',', start);
-        fields.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        fields.push_back(
+            line.substr(start, at == std::string::npos ? std::string::npos : at - start));
         if (at == std::string::npos) return fields;
         start = at + 1;
     }
@@ -248,7 +250,8 @@ bool parseFloatField(const std::string& text, double& value) {
 }
 
 // The ranking: Average + high first, then Average - low, Best + high, Best - low, point index.
-bool rankedBefore(const std::pair<const int, SweepRow>* a, const std::pair<const int, SweepRow>* b) {
+bool rankedBefore(const std::pair<const int, SweepRow>* a,
+                  const std::pair<const int, SweepRow>* b) {
     const SweepRow& x = a->second;
     const SweepRow& y = b->second;
     if (x.averageCorrect != y.averageCorrect) return x.averageCorrect > y.averageCorrect;
@@ -327,7 +330,8 @@ bool readAll(int fd, void* data, size_t size) {
     _exit(0);
 }
 
-void runInProcess(const SweepPlan& plan, SweepCoordinator& coordinator, const std::string& scratch) {
+void runInProcess(const SweepPlan& plan, SweepCoordinator& coordinator,
+                  const std::string& scratch) {
     while (std::optional<int> index = coordinator.nextPoint())
         coordinator.take(runSweepPoint(plan, *index, scratch));
 }
@@ -358,7 +362,8 @@ void runOnWorkers(const SweepPlan& plan, SweepCoordinator& coordinator, int work
         if (pid == 0) {
             // The worker keeps its own task pipe and the result pipe, nothing of the others.
             for (int other = 0; other < workers; ++other) {
-                if (taskFds[static_cast<size_t>(other)] >= 0) close(taskFds[static_cast<size_t>(other)]);
+                if (taskFds[static_cast<size_t>(other)] >= 0)
+                    close(taskFds[static_cast<size_t>(other)]);
                 if (other != w && taskReadFds[static_cast<size_t>(other)] >= 0) {
                     close(taskReadFds[static_cast<size_t>(other)]);
                 }
@@ -478,8 +483,8 @@ PointResult runSweepPoint(const SweepPlan& plan, int index, const std::string& s
 
 ScratchFolder::ScratchFolder() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                          "/dorv-sweep-XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/dorv-sweep-XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
 }
 
@@ -491,7 +496,8 @@ ScratchFolder::~ScratchFolder() {
 
 // ---------------------------------------------------------------- the coordinator
 SweepCoordinator::SweepCoordinator(const SweepPlan& plan)
-    : plan_(plan), total_(static_cast<int>(plan.grid.pointCount())),
+    : plan_(plan),
+      total_(static_cast<int>(plan.grid.pointCount())),
       start_(std::chrono::steady_clock::now()) {}
 
 bool SweepCoordinator::open() {
@@ -528,8 +534,7 @@ bool SweepCoordinator::open() {
             const std::vector<std::string> fields = splitFields(lines[i]);
             int64_t index = -1;
             double figures[6];
-            bool sound = fields.size() == columns &&
-                         parseCount(fields[0], 0, total_ - 1, index);
+            bool sound = fields.size() == columns && parseCount(fields[0], 0, total_ - 1, index);
             for (size_t f = 0; sound && f < 6; ++f)
                 sound = parseFloatField(fields[columns - 7 + f + (f >= 2 ? 1 : 0)], figures[f]);
             std::string prefix;
@@ -767,8 +772,9 @@ int sweepCommand(const std::vector<std::string>& args) {
 #else
     if (launchedByMpi()) {
         // Every rank would run every point and write the same CSV.
-        std::fprintf(stderr, "dorv-batch: this dorv-batch was built without MPI; run it without "
-                             "mpirun, or build it with MPI installed\n");
+        std::fprintf(stderr,
+                     "dorv-batch: this dorv-batch was built without MPI; run it without "
+                     "mpirun, or build it with MPI installed\n");
         return EXIT_FAILED;
     }
 #endif

@@ -16,11 +16,11 @@ struct ParameterRange {
 };
 
 ParameterRange rangeOf(int parameter) {
-    if (parameter < PARAM_Q1) return {0.0, 1e30, false};           // r > 0
-    if (parameter < PARAM_ALPHA) return {0.0, 1e30, true};         // q >= 0
-    if (parameter == PARAM_ALPHA) return {0.0, 1e30, true};        // alpha >= 0
-    if (parameter == PARAM_DECISION) return {0.0, 999.0, true};    // 0 .. 999
-    return {1.0, 10000.0, true};                                   // epochs 1 .. 10000
+    if (parameter < PARAM_Q1) return {0.0, 1e30, false};         // r > 0
+    if (parameter < PARAM_ALPHA) return {0.0, 1e30, true};       // q >= 0
+    if (parameter == PARAM_ALPHA) return {0.0, 1e30, true};      // alpha >= 0
+    if (parameter == PARAM_DECISION) return {0.0, 999.0, true};  // 0 .. 999
+    return {1.0, 10000.0, true};                                 // epochs 1 .. 10000
 }
 
 std::string rangeText(int parameter) {
@@ -56,7 +56,8 @@ std::vector<std::string> split(const std::string& text, char separator) {
     size_t start = 0;
     for (;;) {
         const size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        parts.push_back(
+            text.substr(start, at == std::string::npos ? std::string::npos : at - start));
         if (at == std::string::npos) return parts;
         start = at + 1;
     }
@@ -94,9 +95,9 @@ double roundDrawn(double value) {
 double drawValue(const ValueSpec& spec, bool whole, DrawStream& stream) {
     const double pickItem = stream.next();
     const double pickValue = stream.next();
-    const ValueItem& item =
-        spec.items[std::min(spec.items.size() - 1,
-                            static_cast<size_t>(pickItem * static_cast<double>(spec.items.size())))];
+    const ValueItem& item = spec.items[std::min(
+        spec.items.size() - 1,
+        static_cast<size_t>(pickItem * static_cast<double>(spec.items.size())))];
     if (item.plainRange) {
         if (whole) {
             const double count = item.high - item.low + 1;

@@ -50,9 +50,9 @@ std::string parseValueSpec(int parameter, const std::string& text, ValueSpec& sp
 
 struct SweepPoint {
     int index = 0;
-    int repeat = 0;                // 0 .. repeats - 1
-    double value[PARAM_COUNT]{};   // meaningful for the given parameters
-    uint32_t seed = 0;             // the engine's seed of the point's series
+    int repeat = 0;               // 0 .. repeats - 1
+    double value[PARAM_COUNT]{};  // meaningful for the given parameters
+    uint32_t seed = 0;            // the engine's seed of the point's series
 };
 
 struct SweepGrid {

@@ -10,7 +10,6 @@ namespace {
 constexpr int TAG_RESULT = 1;  // rank -> 0: a PointResult (index -1: ready for a first point)
 constexpr int TAG_POINT = 2;   // 0 -> rank: the index of a point, or -1: no more points
 
-
 void coordinateRanks(const SweepPlan& plan, SweepCoordinator& coordinator) {
     int size = 1;
     MPI_Comm_size(MPI_COMM_WORLD, &size);

@@ -58,9 +58,8 @@ uint32_t backendMillisSinceMidnight() {
     const long long millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
         1000;
-    return static_cast<uint32_t>((local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) *
-                                     1000LL +
-                                 millis);
+    return static_cast<uint32_t>(
+        (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000LL + millis);
 }
 
 bool backendShowsFrames() {

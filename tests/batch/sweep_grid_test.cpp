@@ -32,11 +32,11 @@ TEST(SweepGrid, ValueTextsGiveTheirValuesOrARefusal) {
         {"r2", "abc", {}, true},
         {"r2", "1,,2", {}, true},
         {"r2", "1:", {}, true},
-        {"r2", "3:1:1", {}, true},      // falling
-        {"r2", "1:2:0", {}, true},      // no step
+        {"r2", "3:1:1", {}, true},  // falling
+        {"r2", "1:2:0", {}, true},  // no step
         {"r2", "1:2:-1", {}, true},
         {"r2", "1:2:3:4", {}, true},
-        {"r2", "0", {}, true},          // r must be greater than 0
+        {"r2", "0", {}, true},  // r must be greater than 0
         {"r2", "nan", {}, true},
         {"r2", "1e999", {}, true},
         {"q2", "-1", {}, true},
@@ -57,7 +57,7 @@ TEST(SweepGrid, ValueTextsGiveTheirValuesOrARefusal) {
 }
 
 TEST(SweepGrid, ParameterNamesRoundTrip) {
-    const std::vector<std::string> names = {"r1", "r2", "r3", "r4", "r5", "q1",       "q2",
+    const std::vector<std::string> names = {"r1", "r2", "r3", "r4",    "r5",       "q1",    "q2",
                                             "q3", "q4", "q5", "alpha", "decision", "epochs"};
     ASSERT_EQ(static_cast<int>(names.size()), PARAM_COUNT);
     for (int p = 0; p < PARAM_COUNT; ++p) {

@@ -49,14 +49,15 @@ fs::path scratch() {
 }
 
 // Runs `prefix` dorv-batch `args` in `dir`.
-BatchRun runBatch(const fs::path& dir, const std::vector<std::string>& args, const std::string& prefix = "") {
+BatchRun runBatch(const fs::path& dir, const std::vector<std::string>& args,
+                  const std::string& prefix = "") {
     std::string command = "cd " + quoted(dir.string()) + " && " + prefix + quoted(BATCH);
     for (const std::string& arg : args)
         command += " " + quoted(arg);
     command += " > stdout.txt 2> stderr.txt";
     const int raw = std::system(command.c_str());
     BatchRun result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "stdout.txt"),
-               readFile(dir / "stderr.txt")};
+                    readFile(dir / "stderr.txt")};
     fs::remove(dir / "stdout.txt");
     fs::remove(dir / "stderr.txt");
     return result;
@@ -64,9 +65,23 @@ BatchRun runBatch(const fs::path& dir, const std::vector<std::string>& args, con
 
 // A sweep of six points over r2 and the epochs of the three-pattern fixtures.
 std::vector<std::string> sweepArgs(const std::string& csv) {
-    return {"sweep",   "--ndf",    FIXTURES + "/three.ndf",  "--train", FIXTURES + "/three.ptt",
-            "--input", FIXTURES + "/threei.ptt", "--out", csv, "--r2", "1.5,2.5,3.5",
-            "--epochs", "1:2:1", "--tests", "2", "--seed", "42"};
+    return {"sweep",
+            "--ndf",
+            FIXTURES + "/three.ndf",
+            "--train",
+            FIXTURES + "/three.ptt",
+            "--input",
+            FIXTURES + "/threei.ptt",
+            "--out",
+            csv,
+            "--r2",
+            "1.5,2.5,3.5",
+            "--epochs",
+            "1:2:1",
+            "--tests",
+            "2",
+            "--seed",
+            "42"};
 }
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
@@ -101,7 +116,8 @@ TEST(SweepProgram, TheCsvIsTheSameOnOneProcessTwoWorkersAndThreeMpiRanks) {
     EXPECT_EQ(rows[0],
               "point,r1,r2,q1,q2,alpha,decision,epochs,tests,repeat,seed,avg_correct,"
               "avg_incorrect,avg_undecided,best_correct,best_incorrect,sd_correct,seconds");
-    EXPECT_EQ(rows[1].substr(0, rows[1].find(",", 30)).substr(0, 27), "0,6,1.5,99,9999,0.01,2,1,2,");
+    EXPECT_EQ(rows[1].substr(0, rows[1].find(",", 30)).substr(0, 27),
+              "0,6,1.5,99,9999,0.01,2,1,2,");
     EXPECT_EQ(rows[6].substr(0, 27), "5,6,3.5,99,9999,0.01,2,2,2,");
 
     const BatchRun two = runBatch(dir, with(sweepArgs("two.csv"), {"--workers", "2"}));
@@ -127,8 +143,8 @@ TEST(SweepProgram, AnInterruptedSweepResumesFromItsCsv) {
     const std::string full = readFile(dir / "full.csv");
     // Interrupted after three rows, in the middle of writing the fourth.
     const std::vector<std::string> rows = lines(full);
-    std::string cut = rows[0] + "\n" + rows[3] + "\n" + rows[1] + "\n" + rows[5] + "\n" +
-                      rows[2].substr(0, 20);
+    std::string cut =
+        rows[0] + "\n" + rows[3] + "\n" + rows[1] + "\n" + rows[5] + "\n" + rows[2].substr(0, 20);
     std::ofstream(dir / "cut.csv", std::ios::binary) << cut;
     const BatchRun resumed = runBatch(dir, with(sweepArgs("cut.csv"), {"--workers", "2"}));
     ASSERT_EQ(resumed.status, 0) << resumed.err;
@@ -168,8 +184,8 @@ TEST(SweepProgram, BadUsageExitsTwo) {
     const std::string ndf = FIXTURES + "/three.ndf";
     const std::string train = FIXTURES + "/three.ptt";
     const std::string input = FIXTURES + "/threei.ptt";
-    const std::vector<std::string> base = {"sweep", "--ndf", ndf,  "--train",
-                                           train,   "--input", input, "--out", "x.csv"};
+    const std::vector<std::string> base = {"sweep",   "--ndf", ndf,     "--train", train,
+                                           "--input", input,   "--out", "x.csv"};
     const std::vector<std::vector<std::string>> cases = {
         {"sweep", "--ndf", ndf, "--train", train, "--input", input},  // no --out
         with(base, {"--r2", "3:1:1"}),
@@ -193,7 +209,8 @@ TEST(SweepProgram, BadUsageExitsTwo) {
 
 TEST(SweepProgram, TheBestNetIsTheBestPointsAndTheFigureIsWritten) {
     const fs::path dir = scratch();
-    const BatchRun r = runBatch(dir, with(sweepArgs("b.csv"), {"--best", "BEST.NET", "--plot", "b.png"}));
+    const BatchRun r =
+        runBatch(dir, with(sweepArgs("b.csv"), {"--best", "BEST.NET", "--plot", "b.png"}));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> out = lines(r.out);
     ASSERT_GE(out.size(), 3u);
@@ -206,8 +223,9 @@ TEST(SweepProgram, TheBestNetIsTheBestPointsAndTheFigureIsWritten) {
         bestCorrect >> bestIncorrect;
     EXPECT_EQ(rank, "1");
     EXPECT_EQ(out.back(), "Best net (point " + point + ") written to BEST.NET");
-    const BatchRun recognised = runBatch(dir, {"recognize", "--net", "BEST.NET", "--train",
-                                     FIXTURES + "/three.ptt", "--input", FIXTURES + "/threei.ptt"});
+    const BatchRun recognised =
+        runBatch(dir, {"recognize", "--net", "BEST.NET", "--train", FIXTURES + "/three.ptt",
+                       "--input", FIXTURES + "/threei.ptt"});
     ASSERT_EQ(recognised.status, 0) << recognised.err;
     EXPECT_EQ(lines(recognised.out).back(), "Last + " + bestCorrect + " - " + bestIncorrect);
     // The figure: a 640 x 480 PNG.
@@ -217,7 +235,8 @@ TEST(SweepProgram, TheBestNetIsTheBestPointsAndTheFigureIsWritten) {
     const auto be32 = [&](size_t at) {
         return (static_cast<unsigned char>(png[at]) << 24) |
                (static_cast<unsigned char>(png[at + 1]) << 16) |
-               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+               (static_cast<unsigned char>(png[at + 2]) << 8) |
+               static_cast<unsigned char>(png[at + 3]);
     };
     EXPECT_EQ(be32(16), 640);
     EXPECT_EQ(be32(20), 480);
@@ -226,11 +245,12 @@ TEST(SweepProgram, TheBestNetIsTheBestPointsAndTheFigureIsWritten) {
 TEST(ConfusionProgram, TheTableAgreesWithTheAnswersPrinted) {
     const fs::path dir = scratch();
     ASSERT_EQ(runBatch(dir, {"train", "--ndf", FIXTURES + "/three.ndf", "--train",
-                        FIXTURES + "/three.ptt", "--out", "T.NET", "--seed", "3"})
+                             FIXTURES + "/three.ptt", "--out", "T.NET", "--seed", "3"})
                   .status,
               0);
-    const BatchRun r = runBatch(dir, {"recognize", "--net", "T.NET", "--train", FIXTURES + "/three.ptt",
-                            "--input", FIXTURES + "/threei.ptt", "--confusion", "c.csv"});
+    const BatchRun r =
+        runBatch(dir, {"recognize", "--net", "T.NET", "--train", FIXTURES + "/three.ptt", "--input",
+                       FIXTURES + "/threei.ptt", "--confusion", "c.csv"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> out = lines(r.out);
     ASSERT_EQ(out.size(), 6u + 1 + 4);  // answers, Last, the table's header and three rows
