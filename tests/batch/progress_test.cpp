@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "batch/progress.h"
 
@@ -24,18 +26,21 @@ TEST(Progress, TextShowsDoneBestAndTimeLeft) {
 const std::string BATCH = std::string(DORV_BINARY_DIR) + "/dorv-batch";
 const std::string FIXTURES = DORV_FIXTURE_DIR;
 
-// Runs a three-test series with standard error on a terminal; everything written to it.
-std::string seriesOnTerminal(const std::string& dir) {
+// Runs dorv-batch with `args` in `dir`, standard error on a terminal and standard output into a
+// file; everything the terminal received.
+std::string onTerminal(const std::string& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {BATCH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
     int terminal = -1;
     const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
-        // Standard output to a file: only the progress line reaches the terminal.
         if (freopen("stdout.txt", "w", stdout) == nullptr) _exit(127);
-        execl(BATCH.c_str(), BATCH.c_str(), "test", "--ndf", (FIXTURES + "/three.ndf").c_str(),
-              "--train", (FIXTURES + "/three.ptt").c_str(), "--input",
-              (FIXTURES + "/threei.ptt").c_str(), "--tests", "3", "--epochs", "1", "--seed", "5",
-              "--log", "P.LOG", "--best", "P.NET", static_cast<char*>(nullptr));
+        execv(BATCH.c_str(), pointers.data());
         _exit(127);
     }
     std::string seen;
@@ -48,17 +53,45 @@ std::string seriesOnTerminal(const std::string& dir) {
     int status = 0;
     waitpid(pid, &status, 0);
     close(terminal);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
     return seen;
 }
 
+std::string freshDir(const std::string& name) {
+    const std::string dir = std::string(DORV_BINARY_DIR) + "/test-scratch/Progress." + name;
+    EXPECT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+    return dir;
+}
+
+const std::vector<std::string> FILES = {"--ndf",   FIXTURES + "/three.ndf",
+                                        "--train", FIXTURES + "/three.ptt",
+                                        "--input", FIXTURES + "/threei.ptt"};
+
+std::vector<std::string> command(std::vector<std::string> head,
+                                 const std::vector<std::string>& tail) {
+    head.insert(head.end(), FILES.begin(), FILES.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
 TEST(Progress, ASeriesInATerminalShowsItsLineAndClearsIt) {
-    const std::string dir = std::string(DORV_BINARY_DIR) + "/test-scratch/Progress.Terminal";
-    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-    const std::string seen = seriesOnTerminal(dir);
+    const std::string seen = onTerminal(
+        freshDir("Series"), command({"test"}, {"--tests", "3", "--epochs", "1", "--seed", "5",
+                                               "--log", "P.LOG", "--best", "P.NET"}));
     EXPECT_NE(seen.find("\rtests 0/3  left ?\033[K"), std::string::npos) << seen;
     EXPECT_NE(seen.find("\rtests 3/3  best + "), std::string::npos) << seen;
     // Cleared at the end: the last thing written erases the line.
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen.substr(seen.size() - 4), "\r\033[K");
+}
+
+TEST(Progress, ASweepInATerminalCountsItsPoints) {
+    const std::string seen = onTerminal(
+        freshDir("Sweep"), command({"sweep"}, {"--out", "S.CSV", "--r2", "1.5,2.5,3.5", "--tests",
+                                               "2", "--epochs", "1", "--workers", "2"}));
+    EXPECT_NE(seen.find("\rpoints 0/3  left ?\033[K"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("\rpoints 3/3  best + "), std::string::npos) << seen;
+    EXPECT_NE(seen.find("left 0:00:00"), std::string::npos) << seen;
     ASSERT_GE(seen.size(), 4u);
     EXPECT_EQ(seen.substr(seen.size() - 4), "\r\033[K");
 }

@@ -128,9 +128,13 @@ TEST(SweepProgram, TheCsvIsTheSameOnOneProcessTwoWorkersAndThreeMpiRanks) {
     if (MPIRUN.empty() || access(MPIRUN.c_str(), X_OK) != 0) {
         GTEST_SKIP() << "no mpirun: the MPI case is not run";
     }
-    // Root may start MPI ranks only when it says so.
-    const std::string prefix = "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 " +
-                               quoted(MPIRUN) + " --oversubscribe -n 3 ";
+    // Root may start MPI ranks only when it says so. OpenMPI keeps its start-up allocations to
+    // the end and unloads its plugins before a sanitizer's leak check could name them: the leak
+    // check is off for the ranks (the other cases keep it).
+    const std::string prefix =
+        "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 "
+        "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 " +
+        quoted(MPIRUN) + " --oversubscribe -n 3 ";
     const BatchRun ranks = runBatch(dir, sweepArgs("mpi.csv"), prefix);
     ASSERT_EQ(ranks.status, 0) << ranks.err << ranks.out;
     EXPECT_EQ(withoutSeconds(readFile(dir / "mpi.csv")), withoutSeconds(csv));
