@@ -1,7 +1,9 @@
 // The sweep across the ranks of an MPI run: rank 0 reads and writes the CSV and hands out the
-// points, one at a time, to the ranks as they free up; the other ranks run them. A run of one
-// rank runs every point itself.
+// points, one at a time, to the ranks as they free up; the other ranks run them. Rank 0 sleeps
+// while it waits, so a machine may run one rank more than it has cores. A run of one rank runs
+// every point itself.
 #include <mpi.h>
+#include <unistd.h>
 
 #include "batch/sweep_internal.h"
 
@@ -21,9 +23,16 @@ void coordinateRanks(const SweepPlan& plan, SweepCoordinator& coordinator) {
     }
     int working = size - 1;  // ranks not yet told to stop
     while (working > 0) {
-        PointResult result;
+        // Waiting sleeps between looks: a blocking receive would spin a core the ranks need.
         MPI_Status status;
-        MPI_Recv(&result, sizeof result, MPI_BYTE, MPI_ANY_SOURCE, TAG_RESULT, MPI_COMM_WORLD,
+        int arrived = 0;
+        for (;;) {
+            MPI_Iprobe(MPI_ANY_SOURCE, TAG_RESULT, MPI_COMM_WORLD, &arrived, &status);
+            if (arrived) break;
+            usleep(2000);
+        }
+        PointResult result;
+        MPI_Recv(&result, sizeof result, MPI_BYTE, status.MPI_SOURCE, TAG_RESULT, MPI_COMM_WORLD,
                  &status);
         if (result.index >= 0) coordinator.take(result);
         const std::optional<int> next = coordinator.nextPoint();
