@@ -68,7 +68,8 @@ struct SeriesProgress {
     ProgressLine* line = nullptr;
     int tests = 0;
     int done = 0;
-    void (*previous)(const RunProgress&) = nullptr;
+    void (*previousProgress)(const RunProgress&) = nullptr;
+    void (*previousError)(const std::string&) = nullptr;
 };
 
 SeriesProgress seriesProgress;
@@ -109,18 +110,30 @@ void onSeriesProgress(const RunProgress& progress) {
     }
 }
 
+// A message during the series goes on a line of its own.
+void onSeriesError(const std::string& message) {
+    seriesProgress.line->clear();
+    if (seriesProgress.previousError != nullptr) {
+        seriesProgress.previousError(message);
+    } else {
+        std::fprintf(stderr, "%s\n", message.c_str());
+    }
+}
+
 }  // namespace
 
 TestProgress::TestProgress(int tests) {
-    static ProgressLine line;
-    if (!line.shown()) return;
-    seriesProgress = SeriesProgress{&line, tests, 0, engineCallbacks.progress};
+    if (!line_.shown()) return;
+    seriesProgress =
+        SeriesProgress{&line_, tests, 0, engineCallbacks.progress, engineCallbacks.reportError};
     engineCallbacks.progress = onSeriesProgress;
+    engineCallbacks.reportError = onSeriesError;
 }
 
 TestProgress::~TestProgress() {
-    if (seriesProgress.line == nullptr) return;
-    seriesProgress.line->clear();
-    engineCallbacks.progress = seriesProgress.previous;
+    if (seriesProgress.line != &line_) return;
+    line_.clear();
+    engineCallbacks.progress = seriesProgress.previousProgress;
+    engineCallbacks.reportError = seriesProgress.previousError;
     seriesProgress = SeriesProgress{};
 }

@@ -35,11 +35,14 @@ private:
 // The progress line of a Tester series (dorv-batch test): tests done, the Best figures and the
 // time left by the estimate of the Running Information window (the whole series estimated from
 // its first test, less the time elapsed). Installs itself as the engine's progress callback for
-// its lifetime when standard error is a terminal.
+// its lifetime when standard error is a terminal; messages then clear the line first.
 class TestProgress {
 public:
     explicit TestProgress(int tests);
     ~TestProgress();
     TestProgress(const TestProgress&) = delete;
     TestProgress& operator=(const TestProgress&) = delete;
+
+private:
+    ProgressLine line_;
 };
