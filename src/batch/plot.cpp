@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "files/patterns.h"
 #include "platform/graphics.h"
@@ -53,6 +54,17 @@ void text(int x, int y, int horiz, int vert, int size, int colour, const std::st
 void fill(int x1, int y1, int x2, int y2, int colour) {
     setFillStyle(SOLID_FILL, colour);
     bar(x1, y1, x2, y2);
+}
+
+// Ticks at a round step (1, 2 or 5 times a power of ten), about six between low and high.
+std::vector<double> roundTicks(double low, double high) {
+    std::vector<double> ticks;
+    const double rough = (high > low ? high - low : 1.0) / 6;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    const double step = rough / power < 1.5 ? power : rough / power < 3.5 ? 2 * power : 5 * power;
+    for (double v = std::ceil(low / step) * step; v <= high + step * 1e-9; v += step)
+        ticks.push_back(std::abs(v) < step * 1e-9 ? 0.0 : v);
+    return ticks;
 }
 
 // The percent axis: whole tens around the figures, 0 .. 100 at most.
@@ -107,14 +119,7 @@ void lines(const std::string& name, const std::map<double, Cell>& cells) {
         for (const auto& [v, cell] : cells)
             ticks.push_back(v);
     } else {
-        // A round step (1, 2 or 5 times a power of ten) giving about six ticks.
-        const double rough = span / 6;
-        const double power = std::pow(10.0, std::floor(std::log10(rough)));
-        const double step = rough / power < 1.5   ? power
-                            : rough / power < 3.5 ? 2 * power
-                                                  : 5 * power;
-        for (double v = std::ceil(low / step) * step; v <= high + step * 1e-9; v += step)
-            ticks.push_back(std::abs(v) < step * 1e-9 ? 0.0 : v);
+        ticks = roundTicks(low, high);
     }
     for (double v : ticks) {
         setColour(BLACK);
@@ -160,6 +165,30 @@ void lines(const std::string& name, const std::map<double, Cell>& cells) {
     text(RIGHT - 180, TOP - 17, LEFT_TEXT, CENTER_TEXT, 4, BLACK, "+/- sd over the tests");
 }
 
+// The ramp's colour of `value` between the lowest and the highest figure.
+int rampColour(double value, double low, double high) {
+    if (high <= low) return RAMP[RAMP_SIZE - 1];
+    const int bin = static_cast<int>((value - low) / (high - low) * RAMP_SIZE);
+    return RAMP[std::clamp(bin, 0, RAMP_SIZE - 1)];
+}
+
+// The key: the ramp with the Average + each colour stands for.
+void rampKey(double low, double high) {
+    const int keyX = RIGHT - 40;
+    const int keyHeight = (BOTTOM - TOP) / RAMP_SIZE;
+    for (int b = 0; b < RAMP_SIZE; ++b) {
+        const int y2 = BOTTOM - b * keyHeight;
+        fill(keyX, y2 - keyHeight + 1, keyX + 14, y2, RAMP[b]);
+    }
+    setColour(BLACK);
+    rectangle(keyX, BOTTOM - RAMP_SIZE * keyHeight, keyX + 14, BOTTOM);
+    char label[16];
+    std::snprintf(label, sizeof label, "%.1f", low);
+    text(keyX + 18, BOTTOM, LEFT_TEXT, CENTER_TEXT, 4, BLACK, label);
+    std::snprintf(label, sizeof label, "%.1f", high);
+    text(keyX + 18, BOTTOM - RAMP_SIZE * keyHeight, LEFT_TEXT, CENTER_TEXT, 4, BLACK, label);
+}
+
 void heatMap(const std::string& xName, const std::string& yName,
              const std::map<std::pair<double, double>, Cell>& cells) {
     std::vector<double> xs;
@@ -179,11 +208,7 @@ void heatMap(const std::string& xName, const std::string& yName,
     const int mapRight = RIGHT - 70;
     const int width = (mapRight - LEFT) / static_cast<int>(xs.size());
     const int height = (BOTTOM - TOP) / static_cast<int>(ys.size());
-    auto colourOf = [&](double value) {
-        if (high <= low) return RAMP[RAMP_SIZE - 1];
-        const int bin = static_cast<int>((value - low) / (high - low) * RAMP_SIZE);
-        return RAMP[std::clamp(bin, 0, RAMP_SIZE - 1)];
-    };
+    auto colourOf = [&](double value) { return rampColour(value, low, high); };
     for (const auto& [key, cell] : cells) {
         const int i =
             static_cast<int>(std::lower_bound(xs.begin(), xs.end(), key.first) - xs.begin());
@@ -214,20 +239,59 @@ void heatMap(const std::string& xName, const std::string& yName,
               LEFT + static_cast<int>(xs.size()) * width, BOTTOM);
     text((LEFT + mapRight) / 2, BOTTOM + 32, CENTER_TEXT, TOP_TEXT, 5, BLACK, xName);
     text(LEFT - 9, TOP - 18, RIGHT_TEXT, CENTER_TEXT, 5, BLACK, yName);
-    // The key: the ramp with the Average + each colour stands for.
-    const int keyX = RIGHT - 40;
-    const int keyHeight = (BOTTOM - TOP) / RAMP_SIZE;
-    for (int b = 0; b < RAMP_SIZE; ++b) {
-        const int y2 = BOTTOM - b * keyHeight;
-        fill(keyX, y2 - keyHeight + 1, keyX + 14, y2, RAMP[b]);
+    rampKey(low, high);
+}
+
+// Random draws: each point a square at its two values, coloured by its Average +.
+void scatter(const std::string& xName, const std::string& yName,
+             const std::map<std::pair<double, double>, Cell>& cells) {
+    double x0 = cells.begin()->first.first, x1 = x0;
+    double y0 = cells.begin()->first.second, y1 = y0;
+    double low = 100.0, high = 0.0;
+    for (const auto& [key, cell] : cells) {
+        x0 = std::min(x0, key.first);
+        x1 = std::max(x1, key.first);
+        y0 = std::min(y0, key.second);
+        y1 = std::max(y1, key.second);
+        low = std::min(low, cell.mean());
+        high = std::max(high, cell.mean());
+    }
+    const int mapRight = RIGHT - 70;
+    const int inset = 10;
+    auto xOf = [&](double v) {
+        return x1 > x0 ? LEFT + inset +
+                             static_cast<int>(
+                                 std::lround((v - x0) / (x1 - x0) * (mapRight - LEFT - 2 * inset)))
+                       : (LEFT + mapRight) / 2;
+    };
+    auto yOf = [&](double v) {
+        return y1 > y0 ? BOTTOM - inset -
+                             static_cast<int>(
+                                 std::lround((v - y0) / (y1 - y0) * (BOTTOM - TOP - 2 * inset)))
+                       : (TOP + BOTTOM) / 2;
+    };
+    for (double v : roundTicks(x0, x1)) {
+        setColour(BLACK);
+        line(xOf(v), BOTTOM, xOf(v), BOTTOM + 5);
+        text(xOf(v), BOTTOM + 9, CENTER_TEXT, TOP_TEXT, 4, BLACK, number(v));
+    }
+    for (double v : roundTicks(y0, y1)) {
+        setColour(BLACK);
+        line(LEFT - 5, yOf(v), LEFT, yOf(v));
+        text(LEFT - 9, yOf(v), RIGHT_TEXT, CENTER_TEXT, 4, BLACK, number(v));
+    }
+    for (const auto& [key, cell] : cells) {
+        const int x = xOf(key.first);
+        const int y = yOf(key.second);
+        fill(x - 4, y - 4, x + 4, y + 4, rampColour(cell.mean(), low, high));
+        setColour(BLACK);
+        rectangle(x - 4, y - 4, x + 4, y + 4);
     }
     setColour(BLACK);
-    rectangle(keyX, BOTTOM - RAMP_SIZE * keyHeight, keyX + 14, BOTTOM);
-    char label[16];
-    std::snprintf(label, sizeof label, "%.1f", low);
-    text(keyX + 18, BOTTOM, LEFT_TEXT, CENTER_TEXT, 4, BLACK, label);
-    std::snprintf(label, sizeof label, "%.1f", high);
-    text(keyX + 18, BOTTOM - RAMP_SIZE * keyHeight, LEFT_TEXT, CENTER_TEXT, 4, BLACK, label);
+    rectangle(LEFT, TOP, mapRight, BOTTOM);
+    text((LEFT + mapRight) / 2, BOTTOM + 32, CENTER_TEXT, TOP_TEXT, 5, BLACK, xName);
+    text(LEFT - 9, TOP - 18, RIGHT_TEXT, CENTER_TEXT, 5, BLACK, yName);
+    rampKey(low, high);
 }
 
 }  // namespace
@@ -266,7 +330,18 @@ bool drawSweepPlot(const std::string& path, const std::vector<int>& varied,
         }
         text(SCREEN_WIDTH / 2, 22, CENTER_TEXT, CENTER_TEXT, 6, BLACK,
              "Average + (%) over " + xName + " and " + yName);
-        if (!cells.empty()) heatMap(xName, yName, cells);
+        // A grid gives a few values on each axis; random draws many, placed by value.
+        std::set<double> xs;
+        std::set<double> ys;
+        for (const auto& [key, cell] : cells) {
+            xs.insert(key.first);
+            ys.insert(key.second);
+        }
+        if (xs.size() > 16 || ys.size() > 16) {
+            scatter(xName, yName, cells);
+        } else if (!cells.empty()) {
+            heatMap(xName, yName, cells);
+        }
     }
     if (!saveScreenshot(path)) {
         reportFileError(FILE_CANNOT_OPEN, path);
