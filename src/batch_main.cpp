@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -201,7 +202,8 @@ int recognizeCommand() {
     recognitionStats.lastIncorrect = 0.0f;
     const bool divisible = inputSet.count % trainSet.count == 0;
     explorerState.statsValid = divisible ? 1 : 0;
-    if (!divisible) reportEngineError(NO_STATISTICS_WARNING);
+    // A warning, not a failure: the recognition goes on and the command can still succeed.
+    if (!divisible) std::fprintf(stderr, "%s\n", NO_STATISTICS_WARNING);
     recogniseFile();
     for (int i = 0; i < inputSet.count; ++i)
         std::printf("%d %d\n", i, identifications[i]);
@@ -259,18 +261,54 @@ int testCommandLine(const BatchCommand& command, const NumericOptions& numbers) 
     return EXIT_OK;
 }
 
-int runBatch(const std::vector<std::string>& args) {
-    BatchCommand command;
-    NumericOptions numbers;
-    std::string reason = parseArguments(args, command);
-    if (reason.empty()) reason = parseNumericOptions(command, numbers);
-    if (!reason.empty()) return usageError(reason);
+// Two output options that name one file (the same name, or two names of one existing file)
+// would have one output overwrite the other.
+bool sameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::equivalent(a, b, error)) return true;
+    const fs::path left = fs::weakly_canonical(fs::absolute(a, error), error);
+    if (error) return a == b;
+    const fs::path right = fs::weakly_canonical(fs::absolute(b, error), error);
+    if (error) return a == b;
+    return left == right;
+}
+
+std::string checkDistinctOutputs(const BatchCommand& command) {
+    if (command.has("log") && command.has("best") &&
+        sameFile(command.get("log"), command.get("best"))) {
+        return "--log and --best name the same file";
+    }
+    return "";
+}
+
+// Every failure the engine reports while a command runs: a command that reported one has failed
+// whatever its own steps returned.
+bool failureReported = false;
+
+void reportFailure(const std::string& message) {
+    failureReported = true;
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+int runCommand(const BatchCommand& command, const NumericOptions& numbers) {
     if (!startUp(command, numbers)) return EXIT_FAILED;
     if (command.name == "train") return trainCommand(command, numbers);
     if (!command.has("ndf") && !loadNet(command.get("net"))) return EXIT_FAILED;
     if (command.name == "recognize") return recognizeCommand();
     if (command.name == "cells") return cellsCommand(numbers);
     return testCommandLine(command, numbers);
+}
+
+int runBatch(const std::vector<std::string>& args) {
+    BatchCommand command;
+    NumericOptions numbers;
+    std::string reason = parseArguments(args, command);
+    if (reason.empty()) reason = parseNumericOptions(command, numbers);
+    if (reason.empty()) reason = checkDistinctOutputs(command);
+    if (!reason.empty()) return usageError(reason);
+    const int code = runCommand(command, numbers);
+    return code == EXIT_OK && failureReported ? EXIT_FAILED : code;
 }
 
 // A memory shortage ends the run with its message, as the window's fatal exit does.
@@ -286,6 +324,7 @@ int main(int argc, char** argv) {
     // Plain terminal output: messages on standard error, listings on standard output, no
     // Escape, and the system clock (logbooks show the real date and time).
     engineCallbacks.memoryExhausted = endForMemory;
+    engineCallbacks.reportError = reportFailure;
     const int code = runBatch(std::vector<std::string>(argv + 1, argv + argc));
     std::fflush(stdout);
     return code;
