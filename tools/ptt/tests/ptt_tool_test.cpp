@@ -16,7 +16,7 @@
 #include "platform/graphics.h"
 #include "platform/script.h"
 #include "ptt_files.h"
-#include "ptt_format.h"
+#include "ptt_grid.h"
 #include "ptt_output.h"
 #include "ptt_tool.h"
 
