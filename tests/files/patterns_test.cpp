@@ -1,7 +1,13 @@
 // The pattern file format: the reader's layout and checksum, the refusals in file order, a set
 // that stays exactly as it was whenever a file is refused, and the encoder, decoder and writer
 // agreeing with the reader.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "app/workmode.h"
 #include "file_support.h"
@@ -315,4 +321,25 @@ TEST(PatternFile, DecoderGivesTheReadersVerdictWithWhatTheFileHolds) {
         const std::string expected = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(readAsFile(c.bytes).message, expected);
     }
+}
+
+TEST(PatternFile, APipeIsReadNoFurtherThanTheChecksum) {
+    resetProgramState();
+    // The writer keeps its end open after the file and closes it only after a while: a reader
+    // that waited for the end of the pipe would take that long.
+    const std::filesystem::path fifo = scratchDir() / "p.ptt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&fifo] {
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        const std::string file = patternFile(8, 8, 2, twoPatternBytes()) + "more";
+        EXPECT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        close(fd);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(readPatternFile(inputSet, fifo.string()), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    writer.join();
+    EXPECT_EQ(inputSet.count, 2);
+    EXPECT_EQ(bytesOf(inputSet.patterns[1].bits), twoPatternBytes().substr(9));
 }
