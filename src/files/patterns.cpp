@@ -54,6 +54,11 @@ void readUpTo(std::FILE* file, std::vector<uint8_t>& image, size_t total) {
     image.resize(before + got);
 }
 
+// Notes `fault` unless an earlier one was found.
+void noteFault(DecodedPatternFile& decoded, PatternFileFault fault) {
+    if (decoded.fault == PATTERN_FILE_ACCEPTED) decoded.fault = fault;
+}
+
 // Decodes the seven header bytes, checking them in file order as the reader meets them; false
 // when the header is refused or not all there (the fault is then set).
 bool decodeHeader(std::span<const uint8_t> bytes, DecodedPatternFile& decoded) {
@@ -74,22 +79,15 @@ bool decodeHeader(std::span<const uint8_t> bytes, DecodedPatternFile& decoded) {
     // The width is judged as soon as it is read, before the rest of the header.
     if (bytes[3] > MAX_PATTERN_WIDTH) decoded.fault = PATTERN_FILE_OVERSIZED;
     if (bytes.size() < PATTERN_HEADER_BYTES) {
-        if (decoded.fault == PATTERN_FILE_ACCEPTED) decoded.fault = PATTERN_FILE_CUT_SHORT;
+        noteFault(decoded, PATTERN_FILE_CUT_SHORT);
         return false;
     }
     decoded.headerRead = true;
     decoded.width = bytes[3];
     decoded.height = bytes[4];
     decoded.count = bytes[6] * 256 + bytes[5];
-    if (decoded.fault == PATTERN_FILE_ACCEPTED && decoded.count > MAX_PATTERNS) {
-        decoded.fault = PATTERN_FILE_TOO_MANY;
-    }
+    if (decoded.count > MAX_PATTERNS) noteFault(decoded, PATTERN_FILE_TOO_MANY);
     return true;
-}
-
-// Notes `fault` unless an earlier one was found.
-void noteFault(DecodedPatternFile& decoded, PatternFileFault fault) {
-    if (decoded.fault == PATTERN_FILE_ACCEPTED) decoded.fault = fault;
 }
 
 // Replaces the set's patterns by the ones just read.
@@ -186,12 +184,12 @@ std::vector<uint8_t> encodePatternFile(const std::vector<Pattern>& patterns) {
     const int height = patterns.empty() ? 0 : patterns.front().height;
     const size_t count = patterns.size();
     const size_t bytesEach = static_cast<size_t>(patternBytes(width, height));
-    std::vector<uint8_t> file = {
-        static_cast<uint8_t>(PATTERN_MAGIC[0]), static_cast<uint8_t>(PATTERN_MAGIC[1]),
-        static_cast<uint8_t>(PATTERN_MAGIC[2]), static_cast<uint8_t>(width),
-        static_cast<uint8_t>(height),           static_cast<uint8_t>(count & 0xFF),
-        static_cast<uint8_t>(count >> 8)};
+    std::vector<uint8_t> file(PATTERN_MAGIC, PATTERN_MAGIC + 3);
     file.reserve(patternFileBytes(width, height, static_cast<int>(count)));
+    for (size_t field :
+         {static_cast<size_t>(width), static_cast<size_t>(height), count & 0xFF, count >> 8}) {
+        file.push_back(static_cast<uint8_t>(field));
+    }
     for (const Pattern& pattern : patterns) {
         const size_t stored = std::min(bytesEach, pattern.bits.size());
         file.insert(file.end(), pattern.bits.begin(),

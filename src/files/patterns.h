@@ -109,7 +109,8 @@ size_t patternFileBytes(int width, int height, int count);
 unsigned patternChecksum(std::span<const uint8_t> bytes);
 
 // The complete file image of `patterns`: all of one size (the first pattern's), at most 64 x
-// 255 cells and at most 100 of them; each pattern contributes patternBytes() bytes of its bitmap.
+// 255 cells and at most 100 of them; each pattern contributes patternBytes() bytes of its bitmap
+// (zeros where a bitmap is shorter).
 std::vector<uint8_t> encodePatternFile(const std::vector<Pattern>& patterns);
 
 // Reads the pattern file `fileName` (opened exactly as given) into `set`. Returns 0 on success,
