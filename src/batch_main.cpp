@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -199,7 +200,8 @@ int recognizeCommand(const BatchCommand& command) {
     recognitionStats.lastIncorrect = 0.0f;
     const bool divisible = inputSet.count % trainSet.count == 0;
     explorerState.statsValid = divisible ? 1 : 0;
-    if (!divisible) reportEngineError(NO_STATISTICS_WARNING);
+    // A warning, not a failure: the recognition goes on and the command can still succeed.
+    if (!divisible) std::fprintf(stderr, "%s\n", NO_STATISTICS_WARNING);
     recogniseFile();
     for (int i = 0; i < inputSet.count; ++i)
         std::printf("%d %d\n", i, identifications[i]);
@@ -259,19 +261,45 @@ int testCommandLine(const BatchCommand& command, const NumericOptions& numbers) 
     return EXIT_OK;
 }
 
-int runBatch(const std::vector<std::string>& args) {
-    if (!args.empty() && args[0] == "sweep") return sweepCommand(args);
-    BatchCommand command;
-    NumericOptions numbers;
-    std::string reason = parseArguments(args, command);
-    if (reason.empty()) reason = parseNumericOptions(command, numbers);
-    if (!reason.empty()) return usageError(reason);
+std::string checkDistinctOutputs(const BatchCommand& command) {
+    if (command.has("log") && command.has("best") &&
+        sameFile(command.get("log"), command.get("best"))) {
+        return "--log and --best name the same file";
+    }
+    return "";
+}
+
+// Every failure the engine reports while a command runs: a command that reported one has failed
+// whatever its own steps returned.
+bool failureReported = false;
+
+void reportFailure(const std::string& message) {
+    failureReported = true;
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+int runCommand(const BatchCommand& command, const NumericOptions& numbers) {
     if (!startUp(command, numbers)) return EXIT_FAILED;
     if (command.name == "train") return trainCommand(command, numbers);
     if (!command.has("ndf") && !loadNet(command.get("net"))) return EXIT_FAILED;
     if (command.name == "recognize") return recognizeCommand(command);
     if (command.name == "cells") return cellsCommand(numbers);
     return testCommandLine(command, numbers);
+}
+
+int runBatch(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "sweep") {
+        const int code = sweepCommand(args);
+        return code == EXIT_OK && failureReported ? EXIT_FAILED : code;
+    }
+    BatchCommand command;
+    NumericOptions numbers;
+    std::string reason = parseArguments(args, command);
+    if (reason.empty()) reason = parseNumericOptions(command, numbers);
+    if (reason.empty()) reason = checkDistinctOutputs(command);
+    if (!reason.empty()) return usageError(reason);
+    const int code = runCommand(command, numbers);
+    return code == EXIT_OK && failureReported ? EXIT_FAILED : code;
 }
 
 // A memory shortage ends the run with its message, as the window's fatal exit does.
@@ -287,6 +315,7 @@ int main(int argc, char** argv) {
     // Plain terminal output: messages on standard error, listings on standard output, no
     // Escape, and the system clock (logbooks show the real date and time).
     engineCallbacks.memoryExhausted = endForMemory;
+    engineCallbacks.reportError = reportFailure;
     const int code = runBatch(std::vector<std::string>(argv + 1, argv + argc));
     std::fflush(stdout);
     return code;

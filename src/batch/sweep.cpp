@@ -137,6 +137,17 @@ std::string parseSweepOptions(const std::vector<std::string>& args, SweepPlan& p
         }
         plan.grid.specs.push_back(spec);
     }
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"out", &plan.csvPath}, {"best", &plan.bestPath}, {"plot", &plan.plotPath}};
+    for (size_t i = 0; i < 3; ++i) {
+        for (size_t j = i + 1; j < 3; ++j) {
+            if (outputs[i].second->empty() || outputs[j].second->empty()) continue;
+            if (sameFile(*outputs[i].second, *outputs[j].second)) {
+                return std::string("--") + outputs[i].first + " and --" + outputs[j].first +
+                       " name the same file";
+            }
+        }
+    }
     if (plan.grid.pointCount() > MAX_SWEEP_POINTS) {
         return "the sweep has more than " + std::to_string(MAX_SWEEP_POINTS) + " points";
     }

@@ -200,7 +200,8 @@ TEST(SweepProgram, BadUsageExitsTwo) {
         with(base, {"--tests", "0"}),
         with(base, {"--workers", "x"}),
         with(base, {"--r2"}),
-        with(base, {"--plot", "f.png"}),  // nothing varies
+        with(base, {"--r2", "1,2", "--best", "x.csv"}),  // one file for two outputs
+        with(base, {"--plot", "f.png"}),                 // nothing varies
         with(base, {"--r1", "1,2", "--r2", "1,2", "--q1", "1,2", "--plot", "f.png"}),
     };
     for (const auto& args : cases) {
