@@ -7,10 +7,7 @@
 
 namespace {
 
-class Explorer : public testing::Test {
-protected:
-    void SetUp() override { startOnSamples(); }
-};
+using Explorer = ExplorerTest;
 
 TEST_F(Explorer, ScreenAfterStartUpWithTheSamples) {
     runExplorerScript("move 600 300\nwait 50\n");

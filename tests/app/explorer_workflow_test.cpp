@@ -22,8 +22,9 @@ std::string lastLine(float correct, float incorrect) {
     return text;
 }
 
-TEST(ExplorerWorkflow, TrainNetThenRecognizeInputFileAsTheBatchProgram) {
-    startOnSamples();
+using ExplorerWorkflow = ExplorerTest;
+
+TEST_F(ExplorerWorkflow, TrainNetThenRecognizeInputFileAsTheBatchProgram) {
     runExplorerScript(
         "wait 100\n"
         "click 313 412\n"  // TRAIN; the run takes about half a second of the virtual clock
