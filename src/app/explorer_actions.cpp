@@ -4,7 +4,7 @@
 #include "app/explorer_actions.h"
 
 #include "app/modal_loop.h"
-#include "app/run_checks.h"
+#include "engine/run_checks.h"
 #include "app/workmode.h"
 #include "engine/compute.h"
 #include "engine/listings.h"

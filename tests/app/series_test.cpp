@@ -2,11 +2,12 @@
 // the runs, a series cancelled in its first test and a logbook that cannot be opened.
 #include <gtest/gtest.h>
 
-#include "app/run_checks.h"
-#include "app/tester_series.h"
+#include "app/window_callbacks.h"
 #include "app/workmode.h"
 #include "engine/recognition.h"
+#include "engine/run_checks.h"
 #include "engine/runs.h"
+#include "engine/tester_series.h"
 #include "files/file_support.h"
 #include "platform/script.h"
 

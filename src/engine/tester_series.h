@@ -6,14 +6,6 @@
 #include <cstdint>
 #include <string>
 
-// The Tester panel's boxes the series redraws while it runs; the headless program has none and
-// leaves them null.
-struct SeriesDisplay {
-    void (*drawRecognitionBox)() = nullptr;  // the six percentages
-    void (*drawTestsBox)() = nullptr;        // 'Num. of tests' and 'Current test'
-};
-extern SeriesDisplay seriesDisplay;
-
 extern const char* const NOT_DIVISIBLE_MESSAGE;
 
 // 1 when the input layer, the train patterns and the input patterns have one size; otherwise 0
