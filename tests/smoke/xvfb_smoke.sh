@@ -69,9 +69,21 @@ start_dorv() {
     [ -n "$window" ] || fail "no window titled 'Dorv Explorer' appeared (see $OUT/dorv.log)"
 }
 
-# Sets X and Y to the window's top-left corner on the screen.
+# Sets X and Y to the window's top-left corner on the screen. The window found first may still
+# be replaced while the program sets up its screen: it is looked up again until its geometry
+# can be read.
 window_origin() {
-    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local geometry=""
+    for _ in $(seq 50); do
+        window=$(xdotool search --onlyvisible --name '^Dorv Explorer$' 2>/dev/null | head -n1)
+        if [ -n "$window" ] && geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null); then
+            break
+        fi
+        geometry=""
+        sleep 0.1
+    done
+    [ -n "$geometry" ] || fail "cannot read the window's geometry"
+    eval "$geometry"
     [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ] || fail "window is ${WIDTH}x$HEIGHT, not 640x480"
 }
 
@@ -127,9 +139,11 @@ compare_pixels() {
     done
 }
 
-# The frame may come a little after the window is mapped and the pointer moved.
+# The frame may come a little after the window is mapped and the pointer moved; the program
+# places the pointer once at start-up, so the pointer is put back at the click on every try.
 check_screen() {
     for _ in $(seq 50); do
+        xdotool mousemove --sync $((X + CLICK_X)) $((Y + CLICK_Y)) || fail "cannot move the pointer"
         take_screenshot
         compare_pixels
         [ -z "$MISMATCH" ] && return 0
