@@ -90,3 +90,25 @@ TEST_F(ExplorerView, EscapeAtAPauseReturnsToGraphics) {
 }
 
 }  // namespace
+
+namespace {
+
+// TRAIN by PATTERN with NUMERICAL display lists the trained module on the text screen; Escape at
+// its first pause returns to the Explorer's screen.
+TEST_F(ExplorerView, PatternTrainingListsTheModule) {
+    explorerState.trainType = TRAIN_PATTERN;
+    explorerState.netInput = TRAIN_PTT;
+    runExplorerScript(NUMERICAL_CLICK + "click 313 412\nwait 500\n");
+    EXPECT_TRUE(textModeActive());
+}
+
+TEST_F(ExplorerView, EscapeInThePatternTrainingListing) {
+    explorerState.trainType = TRAIN_PATTERN;
+    explorerState.netInput = TRAIN_PTT;
+    runExplorerScript(NUMERICAL_CLICK + "click 313 412\nwait 500\nkey 27\nwait 300\n" +
+                      "move 600 300\nwait 50\n");
+    EXPECT_FALSE(textModeActive());
+    EXPECT_EQ(explorerState.cPlaneDisplaying, 1);
+}
+
+}  // namespace
