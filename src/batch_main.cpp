@@ -9,6 +9,7 @@
 //   test      --ndf F.NDF --train T.PTT --input I.PTT [--tests N] [--epochs E] [--seed S]
 //             [--log L.LOG] [--best B.NET]
 //   sweep     see batch/sweep.h
+//   view      see batch/view.h
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "batch/confusion.h"
 #include "batch/progress.h"
 #include "batch/sweep.h"
+#include "batch/view.h"
 #include "engine/callbacks.h"
 #include "engine/compute.h"
 #include "engine/net.h"
@@ -51,7 +53,8 @@ const char* const USAGE =
     "       dorv-batch cells     --net N.NET --train T.PTT --input I.PTT --pattern K\n"
     "       dorv-batch test      --ndf F.NDF --train T.PTT --input I.PTT [--tests N] [--epochs E]\n"
     "                            [--seed S] [--log L.LOG] [--best B.NET]\n"
-    "       dorv-batch sweep     --ndf F.NDF --train T.PTT --input I.PTT --out SWEEP.CSV [...]\n";
+    "       dorv-batch sweep     --ndf F.NDF --train T.PTT --input I.PTT --out SWEEP.CSV [...]\n"
+    "       dorv-batch view      --net N.NET --module M --png F.PNG [...]\n";
 
 // ---------------------------------------------------------------- command line
 struct CommandRule {
@@ -288,8 +291,8 @@ int runCommand(const BatchCommand& command, const NumericOptions& numbers) {
 }
 
 int runBatch(const std::vector<std::string>& args) {
-    if (!args.empty() && args[0] == "sweep") {
-        const int code = sweepCommand(args);
+    if (!args.empty() && (args[0] == "sweep" || args[0] == "view")) {
+        const int code = args[0] == "sweep" ? sweepCommand(args) : viewCommand(args);
         return code == EXIT_OK && failureReported ? EXIT_FAILED : code;
     }
     BatchCommand command;

@@ -211,6 +211,12 @@ ViewButton waitForViewButton(const ViewButtons& buttons, int16_t& held) {
 
 }  // namespace
 
+void drawNetView(int module) {
+    ViewButtons buttons;
+    drawFrameAndButtons(buttons);
+    drawNetViewRegion(module);
+}
+
 void showNetView(int module) {
     ViewButtons buttons;
     drawFrameAndButtons(buttons);

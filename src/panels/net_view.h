@@ -10,6 +10,9 @@ constexpr int NET_VIEW_START_ZOOM = 5;
 // Shows module `module` of the net as last computed, until EXIT is clicked. The mouse cursor is
 // hidden on entry and on return; the caller rebuilds the screen afterwards.
 void showNetView(int module);
+// Draws the whole view of `module` as showNetView opens it (the window, the buttons and the
+// drawing region), without waiting for a click: for pictures of the view made without a screen.
+void drawNetView(int module);
 // Draws the view's drawing region for `module` at the current zoom (the window and the buttons
 // must be there); the drawing origin and clip are the whole screen again afterwards.
 void drawNetViewRegion(int module);
