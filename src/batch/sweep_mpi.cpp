@@ -5,6 +5,8 @@
 #include <mpi.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "batch/sweep_internal.h"
 
 namespace {
@@ -59,6 +61,8 @@ void runRankPoints(const SweepPlan& plan) {
 }  // namespace
 
 int runSweepUnderMpi(const SweepPlan& plan) {
+    // One rank a core: each engine computes on one thread.
+    setenv("DORV_THREADS", "1", 0);
     MPI_Init(nullptr, nullptr);
     int rank = 0;
     MPI_Comm_rank(MPI_COMM_WORLD, &rank);
