@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -371,6 +372,9 @@ void runOnWorkers(const SweepPlan& plan, SweepCoordinator& coordinator, int work
         if (taskFds[static_cast<size_t>(w)] < 0) break;
         const pid_t pid = fork();
         if (pid == 0) {
+            // A worker ends with the sweep: interrupted, the sweep leaves no point running.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() == 1) _exit(0);
             // The worker keeps its own task pipe and the result pipe, nothing of the others.
             for (int other = 0; other < workers; ++other) {
                 if (taskFds[static_cast<size_t>(other)] >= 0)
