@@ -138,13 +138,15 @@ std::string parseSweepOptions(const std::vector<std::string>& args, SweepPlan& p
         }
         plan.grid.specs.push_back(spec);
     }
-    const std::pair<const char*, const std::string*> outputs[] = {
-        {"out", &plan.csvPath}, {"best", &plan.bestPath}, {"plot", &plan.plotPath}};
+    // The three outputs, then the three files read: no output may be another option's file.
+    const std::pair<const char*, const std::string*> files[] = {
+        {"out", &plan.csvPath},   {"best", &plan.bestPath},     {"plot", &plan.plotPath},
+        {"ndf", &plan.files.ndf}, {"train", &plan.files.train}, {"input", &plan.files.input}};
     for (size_t i = 0; i < 3; ++i) {
-        for (size_t j = i + 1; j < 3; ++j) {
-            if (outputs[i].second->empty() || outputs[j].second->empty()) continue;
-            if (sameFile(*outputs[i].second, *outputs[j].second)) {
-                return std::string("--") + outputs[i].first + " and --" + outputs[j].first +
+        for (size_t j = i + 1; j < 6; ++j) {
+            if (files[i].second->empty() || files[j].second->empty()) continue;
+            if (sameFile(*files[i].second, *files[j].second)) {
+                return std::string("--") + files[i].first + " and --" + files[j].first +
                        " name the same file";
             }
         }

@@ -201,6 +201,7 @@ TEST(SweepProgram, BadUsageExitsTwo) {
         with(base, {"--workers", "x"}),
         with(base, {"--r2"}),
         with(base, {"--r2", "1,2", "--best", "x.csv"}),  // one file for two outputs
+        with(base, {"--r2", "1,2", "--best", ndf}),      // the best net over the definition
         with(base, {"--plot", "f.png"}),                 // nothing varies
         with(base, {"--r1", "1,2", "--r2", "1,2", "--q1", "1,2", "--plot", "f.png"}),
     };
