@@ -90,7 +90,11 @@ std::string parseViewOptions(const std::vector<std::string>& args, ViewOptions& 
             return "--show takes the letters s (S-planes), c (C-planes) and w (weights)";
         }
     }
-    if (sameFile(given["png"], given["net"])) return "--png and --net name the same file";
+    for (const char* read : {"net", "train", "input"}) {
+        if (given.count(read) && sameFile(given["png"], given[read])) {
+            return std::string("--png and --") + read + " name the same file";
+        }
+    }
     return "";
 }
 
