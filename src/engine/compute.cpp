@@ -1,6 +1,7 @@
 // The forward pass: the input layer, and the S- and C-layers of each module.
 #include "engine/compute.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/kernels.h"
 #include "engine/listings.h"
 #include "engine/net.h"
+#include "engine/parallel.h"
 #include "files/patterns.h"
 #include "gui/screen.h"
 #include "gui/windows.h"
@@ -16,13 +18,40 @@
 
 namespace {
 
-// The inhibition plane shared by all planes of the layer being computed; kept between calls so
-// that a pass allocates nothing once it has run.
+// Work planes of the layer being computed, kept between calls so that a pass allocates nothing
+// once it has run: the inhibition plane shared by all planes of the layer, the C-cells' terms,
+// and the planes of a block computed together before they are stored one by one.
 std::vector<float> inhibitionScratch;
+std::vector<float> termScratch;
+std::vector<float> blockScratch;
 
 float* inhibitionPlane(int side) {
     inhibitionScratch.resize(static_cast<size_t>(side) * static_cast<size_t>(side));
     return inhibitionScratch.data();
+}
+
+float* scratchOf(std::vector<float>& scratch, size_t cells) {
+    if (scratch.size() < cells) scratch.resize(cells);
+    return scratch.data();
+}
+
+// Planes computed together by the threads; the keyboard is still looked at after each plane,
+// in order, and a plane reaches the net only at its turn, so a cancel leaves the later planes
+// with their old values. With an active listing the planes go one at a time.
+constexpr int PLANES_PER_BLOCK = 8;
+
+int blockPlanes(bool listing) {
+    return listing ? 1 : PLANES_PER_BLOCK;
+}
+
+// Runs rows(y0, y1) on every thread for its share of the rows [0, side).
+template <typename Rows>
+void shareRows(int side, Rows rows) {
+    auto job = [&](int part, int parts) {
+        const PartRange range = partOf(side, part, parts);
+        if (range.first < range.end) rows(range.first, range.end);
+    };
+    runParts(job);
 }
 
 SLayerGeometry sLayerGeometry(int m) {
@@ -100,18 +129,29 @@ int computeSLayer(int m) {
     const ModuleStorage& module = net.modules[m];
     const SLayerGeometry geometry = sLayerGeometry(m);
     const int side = geometry.side;
+    const size_t cells = static_cast<size_t>(side) * side;
     const float* source = cPlane(m - 1, 0);
     const float r = netDefinition.r[m];
     const bool listing = sPlaneListingActive();
     if (listing) listLayerBanner("US", m);
     float* v = inhibitionPlane(side);
-    sInhibitionRows(geometry, source, sGain(geometry), 0, side, v);
-    for (int k = 0; k < module.planes; ++k) {
-        if (listing) listPlaneHeading("S", k);
-        float* out = sPlane(m, k);
-        sPlaneRows(geometry, source, excitatoryMask(m, k, 0), inhibitoryWeight(m, k), r, v, 0, side,
-                   out);
-        if (afterPlane(listing, out, side) != 0) return 1;
+    const float g = sGain(geometry);
+    shareRows(side, [&](int y0, int y1) { sInhibitionRows(geometry, source, g, y0, y1, v); });
+    const int block = blockPlanes(listing);
+    float* planes = scratchOf(blockScratch, block * cells);
+    for (int k0 = 0; k0 < module.planes; k0 += block) {
+        const int count = std::min(block, module.planes - k0);
+        const float* masks = excitatoryMask(m, k0, 0);
+        const float* b = &inhibitoryWeight(m, k0);
+        shareRows(side, [&](int y0, int y1) {
+            sPlanesRows(geometry, source, masks, b, count, r, v, y0, y1, planes);
+        });
+        for (int k = k0; k < k0 + count; ++k) {
+            if (listing) listPlaneHeading("S", k);
+            float* out = sPlane(m, k);
+            std::copy_n(planes + (k - k0) * cells, cells, out);
+            if (afterPlane(listing, out, side) != 0) return 1;
+        }
     }
     return 0;
 }
@@ -121,16 +161,28 @@ int computeCLayer(int m) {
     const ModuleStorage& module = net.modules[m];
     const CLayerGeometry geometry = cLayerGeometry(m);
     const int side = geometry.side;
-    const float d = cGain(geometry);
+    const size_t cells = static_cast<size_t>(side) * side;
+    const size_t sourceCells = static_cast<size_t>(geometry.sourceSide) * geometry.sourceSide;
     const bool listing = cPlaneListingActive();
     if (listing) listLayerBanner("UC", m);
+    float* terms = scratchOf(termScratch, module.sCells.size());
+    cTermsOf(module.sCells.data(), module.sCells.size(), cGain(geometry), terms);
     float* v = inhibitionPlane(side);
-    cInhibitionRows(geometry, module.sCells.data(), d, 0, side, v);
-    for (int k = 0; k < module.planes; ++k) {
-        if (listing) listPlaneHeading("C", k);
-        float* out = cPlane(m, k);
-        cPlaneRows(geometry, sPlane(m, k), d, netDefinition.alpha, v, 0, side, out);
-        if (afterPlane(listing, out, side) != 0) return 1;
+    shareRows(side, [&](int y0, int y1) { cInhibitionRows(geometry, terms, y0, y1, v); });
+    const int block = blockPlanes(listing);
+    float* planes = scratchOf(blockScratch, block * cells);
+    for (int k0 = 0; k0 < module.planes; k0 += block) {
+        const int count = std::min(block, module.planes - k0);
+        const float* own = terms + k0 * sourceCells;
+        shareRows(side, [&](int y0, int y1) {
+            cPlanesRows(geometry, own, count, netDefinition.alpha, v, y0, y1, planes);
+        });
+        for (int k = k0; k < k0 + count; ++k) {
+            if (listing) listPlaneHeading("C", k);
+            float* out = cPlane(m, k);
+            std::copy_n(planes + (k - k0) * cells, cells, out);
+            if (afterPlane(listing, out, side) != 0) return 1;
+        }
     }
     return 0;
 }
