@@ -7,7 +7,8 @@
 // terms are counted once per position, as the engine computes them) and the share of this
 // machine's peak at the engine's thread count. The peak is measured here: vector multiplies
 // and vector adds on independent registers, separately (the engine may not fuse them), at the
-// widest vectors the processor offers, on one thread and on two.
+// widest vectors the processor offers, on one thread and on two, over the processor time the
+// threads get (so other programs running at the same time do not lower it).
 //
 // Sections: the structure; the peak; the figures; layers; whole pattern; learning.
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <thread>
 #include <vector>
@@ -152,32 +154,40 @@ double separateMulAdd(int64_t rounds) {
     return separateMulAdd128(rounds, factor, term);
 }
 
-// Operations per second of `threads` threads running the loop at once (best of three).
+// Processor time of the calling thread in seconds: the peak is what the cores give while they
+// run the loop, whatever else the machine is doing.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Operations per second of `threads` threads running the loop at once: the sum of each
+// thread's operations over its processor time (best of three).
 double measurePeak(int threads) {
     constexpr int64_t ROUNDS = 4'000'000;
     double best = 0.0;
     for (int attempt = 0; attempt < 3; ++attempt) {
         std::atomic<int> ready{0};
-        std::vector<double> operations(static_cast<size_t>(threads));
+        std::vector<double> rates(static_cast<size_t>(threads));
         const auto run = [&](int t) {
             ready.fetch_add(1);
             while (ready.load() < threads) {
             }
-            operations[static_cast<size_t>(t)] = separateMulAdd(ROUNDS);
+            const double start = threadSeconds();
+            const double operations = separateMulAdd(ROUNDS);
+            rates[static_cast<size_t>(t)] = operations / (threadSeconds() - start);
         };
-        const auto start = std::chrono::steady_clock::now();
         std::vector<std::thread> others;
         for (int t = 1; t < threads; ++t)
             others.emplace_back(run, t);
         run(0);
         for (std::thread& other : others)
             other.join();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         double total = 0.0;
-        for (const double done : operations)
-            total += done;
-        best = std::max(best, total / seconds);
+        for (const double rate : rates)
+            total += rate;
+        best = std::max(best, total);
     }
     return best;
 }

@@ -19,7 +19,8 @@
 namespace {
 
 // Work planes of the layer being computed, kept between calls so that a pass allocates nothing
-// once it has run: the inhibition plane shared by all planes of the layer, the C-cells' terms,
+// once it has run: the inhibition plane shared by all planes of the layer, the terms of the
+// inhibition (and of the C-cells' excitation),
 // and the planes of a block computed together before they are stored one by one.
 std::vector<float> inhibitionScratch;
 std::vector<float> termScratch;
@@ -44,14 +45,19 @@ int blockPlanes(bool listing) {
     return listing ? 1 : PLANES_PER_BLOCK;
 }
 
-// Runs rows(y0, y1) on every thread for its share of the rows [0, side).
+// Runs rows(y0, y1) over the rows [0, side) in shares that the threads take as they come free
+// (a few per thread, so that a thread the system holds up leaves its share to the others).
+constexpr int SHARES_PER_THREAD = 4;
+
 template <typename Rows>
 void shareRows(int side, Rows rows) {
-    auto job = [&](int part, int parts) {
-        const PartRange range = partOf(side, part, parts);
+    const int threads = workerThreads();
+    const int shares = threads == 1 ? 1 : std::min(side, threads * SHARES_PER_THREAD);
+    auto job = [&](int share) {
+        const PartRange range = partOf(side, share, shares);
         if (range.first < range.end) rows(range.first, range.end);
     };
-    runParts(job);
+    runChunks(shares, job);
 }
 
 SLayerGeometry sLayerGeometry(int m) {
@@ -134,9 +140,12 @@ int computeSLayer(int m) {
     const float r = netDefinition.r[m];
     const bool listing = sPlaneListingActive();
     if (listing) listLayerBanner("US", m);
+    const size_t sourceCells = static_cast<size_t>(geometry.inputPlanes) * geometry.sourceSide *
+                               geometry.sourceSide;
+    float* squares = scratchOf(termScratch, sourceCells);
+    sSquaresOf(source, sourceCells, sGain(geometry), squares);
     float* v = inhibitionPlane(side);
-    const float g = sGain(geometry);
-    shareRows(side, [&](int y0, int y1) { sInhibitionRows(geometry, source, g, y0, y1, v); });
+    shareRows(side, [&](int y0, int y1) { sInhibitionRows(geometry, squares, y0, y1, v); });
     const int block = blockPlanes(listing);
     float* planes = scratchOf(blockScratch, block * cells);
     for (int k0 = 0; k0 < module.planes; k0 += block) {

@@ -133,9 +133,14 @@ const char* vectorSetName(VectorSet set) {
 }
 
 // ---------------------------------------------------------------- the fast kernels
-void sInhibitionRows(const SLayerGeometry& geometry, const float* source, float g, int y0, int y1,
+void sSquaresOf(const float* source, size_t count, float g, float* squares) {
+    for (size_t i = 0; i < count; ++i)
+        squares[i] = g * source[i] * source[i];
+}
+
+void sInhibitionRows(const SLayerGeometry& geometry, const float* squares, int y0, int y1,
                      float* v) {
-    kernels().sInhibitionRows(geometry, source, g, y0, y1, v);
+    kernels().sInhibitionRows(geometry, squares, y0, y1, v);
 }
 
 void sPlanesRows(const SLayerGeometry& geometry, const float* source, const float* masks,

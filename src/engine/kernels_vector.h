@@ -13,7 +13,7 @@
 // bits are the reference's. Cells whose window is clipped go through row passes: one pass per
 // term over the cells of a row that reach it.
 //
-// Sections: vectors; region driver; row passes; S-layer; C-layer.
+// Sections: vectors; region driver; row passes; S-layer; window sums; C-layer.
 
 // ---------------------------------------------------------------- vectors
 typedef float Vector __attribute__((vector_size(4 * LANES)));
@@ -42,6 +42,39 @@ inline float sOutputCell(float e, double rb, float v, float r) {
 inline float cOutputCell(float e, float v, float alpha) {
     const float t = static_cast<float>((1.0 + e) / (1.0 + v) - 1.0);
     return t > 0.0f ? t / (alpha + t) : 0.0f;
+}
+
+// The same for a vector of cells, lane by lane (doubles in a vector twice as wide).
+typedef double DoubleVector __attribute__((vector_size(8 * LANES)));
+
+inline void sOutputVector(const float* e, double rb, const float* v, float r, float* out) {
+    const DoubleVector ed = __builtin_convertvector(loadVector(e), DoubleVector);
+    const DoubleVector vd = __builtin_convertvector(loadVector(v), DoubleVector);
+    const Vector h = __builtin_convertvector((1.0 + ed) / (1.0 + rb * vd) - 1.0, Vector);
+    storeVector(out, h > 0.0f ? r * h : Vector{});
+}
+
+inline void cOutputVector(const float* e, const float* v, float alpha, float* out) {
+    const DoubleVector ed = __builtin_convertvector(loadVector(e), DoubleVector);
+    const DoubleVector vd = __builtin_convertvector(loadVector(v), DoubleVector);
+    const Vector t = __builtin_convertvector((1.0 + ed) / (1.0 + vd) - 1.0, Vector);
+    storeVector(out, t > 0.0f ? t / (alpha + t) : Vector{});
+}
+
+// Calls vector(x) for vectors covering cells [0, n) of a row (the last one ending at n, so it
+// may do a few cells again, to the same bits) and cell(x) for each cell of a row shorter than a
+// vector.
+template <typename VectorStep, typename CellStep>
+inline void coverRow(int n, VectorStep vector, CellStep cell) {
+    if (n < LANES) {
+        for (int x = 0; x < n; ++x)
+            cell(x);
+        return;
+    }
+    int x = 0;
+    for (; x + LANES <= n; x += LANES)
+        vector(x);
+    if (x < n) vector(n - LANES);
 }
 
 // ---------------------------------------------------------------- region driver
@@ -114,6 +147,20 @@ inline void rowPasses(int planes, size_t planeStride, int sourceSide, int mask, 
                       int x0, const float* source, float* acc, Add add) {
     std::fill(acc, acc + (side - x0), 0.0f);
     const int rows = windowExtent(y, mask, sourceSide);
+    if (side - x0 < LANES) {  // a few cells: one at a time, all its terms in turn
+        for (int x = x0; x < side; ++x) {
+            const int columns = windowExtent(x, mask, sourceSide);
+            for (int plane = 0; plane < planes; ++plane) {
+                for (int dy = 0; dy < rows; ++dy) {
+                    const float* sourceRow =
+                        source + plane * planeStride + static_cast<size_t>(y + dy) * sourceSide + x;
+                    for (int dx = 0; dx < columns; ++dx)
+                        add(acc + (x - x0), plane, dy, dx, sourceRow + dx, 1);
+                }
+            }
+        }
+        return;
+    }
     for (int plane = 0; plane < planes; ++plane) {
         for (int dy = 0; dy < rows; ++dy) {
             const float* sourceRow =
@@ -184,68 +231,6 @@ inline void excitationRegion(int planes, const SLayerGeometry& geometry, const f
     coverRegion<S_VECTORS>(n, block);
 }
 
-void sInhibitionRows(const SLayerGeometry& geometry, const float* source, float g, int y0, int y1,
-                     float* v) {
-    const int side = geometry.side;
-    const int sourceSide = geometry.sourceSide;
-    const int mask = geometry.maskSide;
-    const size_t planeStride = static_cast<size_t>(sourceSide) * sourceSide;
-    const int whole = wholeExtent(side, sourceSide, mask);
-    float sums[CHUNK_CELLS];
-    const auto addSquares = [g](float* acc, int, int, int, const float* u, int n) {
-        addWeightedSquares(acc, g, u, n);
-    };
-    // Rows with whole windows: padded chunks for the whole cells, passes for the rest.
-    forEachChunk(y0, std::min(y1, whole), sourceSide, [&](int ya, int yb) {
-        const int n = (yb - 1 - ya) * sourceSide + whole;
-        const float* origin = source + static_cast<size_t>(ya) * sourceSide;
-        auto block = [&]<int V>(int i) {
-            Vector acc[V];
-            for (int k = 0; k < V; ++k)
-                acc[k] = Vector{};
-            for (int kappa = 0; kappa < geometry.inputPlanes; ++kappa) {
-                for (int dy = 0; dy < mask; ++dy) {
-                    const float* row = origin + kappa * planeStride +
-                                       static_cast<size_t>(dy) * sourceSide + i;
-                    for (int dx = 0; dx < mask; ++dx) {
-                        for (int k = 0; k < V; ++k) {
-                            const Vector u = loadVector(row + dx + k * LANES);
-                            acc[k] = acc[k] + g * u * u;
-                        }
-                    }
-                }
-            }
-            for (int k = 0; k < V; ++k)
-                storeVector(sums + i + k * LANES, acc[k]);
-        };
-        if (n >= LANES) {
-            coverRegion<SUM_VECTORS>(n, block);
-        } else {
-            for (int y = ya; y < yb; ++y)
-                rowPasses(geometry.inputPlanes, planeStride, sourceSide, mask, side, y, 0, source,
-                          sums + (y - ya) * sourceSide, addSquares);
-        }
-        for (int y = ya; y < yb; ++y) {
-            float* out = v + static_cast<size_t>(y) * side;
-            const float* w = sums + (y - ya) * sourceSide;
-            for (int x = 0; x < whole; ++x)
-                out[x] = std::sqrt(w[x]);
-        }
-    });
-    // Cells whose windows are clipped: at the right of whole rows, and every cell of the rows
-    // below them.
-    float row[MAX_KERNEL_SIDE];
-    for (int y = y0; y < y1; ++y) {
-        const int x0 = y < whole ? whole : 0;
-        if (x0 >= side) continue;
-        rowPasses(geometry.inputPlanes, planeStride, sourceSide, mask, side, y, x0, source, row,
-                  addSquares);
-        float* out = v + static_cast<size_t>(y) * side;
-        for (int x = x0; x < side; ++x)
-            out[x] = std::sqrt(row[x - x0]);
-    }
-}
-
 void sPlanesRows(const SLayerGeometry& geometry, const float* source, const float* masks,
                  const float* b, int count, float r, const float* v, int y0, int y1, float* out) {
     const int side = geometry.side;
@@ -288,8 +273,9 @@ void sPlanesRows(const SLayerGeometry& geometry, const float* source, const floa
                     const float* e = sums + p * CHUNK_CELLS + (y - ya) * sourceSide;
                     const float* vRow = v + static_cast<size_t>(y) * side;
                     float* cells = out + (p0 + p) * outStride + static_cast<size_t>(y) * side;
-                    for (int x = 0; x < whole; ++x)
-                        cells[x] = sOutputCell(e[x], rb, vRow[x], r);
+                    coverRow(
+                        whole, [&](int x) { sOutputVector(e + x, rb, vRow + x, r, cells + x); },
+                        [&](int x) { cells[x] = sOutputCell(e[x], rb, vRow[x], r); });
                 }
             }
         }
@@ -314,12 +300,13 @@ void sPlanesRows(const SLayerGeometry& geometry, const float* source, const floa
     }
 }
 
-// ---------------------------------------------------------------- C-layer
-// Window sums of `planes` planes of terms (source side s_S) over n padded cells of a chunk.
-inline void termSums(int planes, const CLayerGeometry& geometry, const float* origin, int n,
+// ---------------------------------------------------------------- window sums
+// Sums of precomputed terms over the windows: `planes` planes of terms of side sourceSide, each
+// sum in the order plane, dy, dx.
+
+// The sums for n padded cells of a chunk whose first source cell is `origin`.
+inline void termSums(int planes, int sourceSide, int mask, const float* origin, int n,
                      float* sums) {
-    const int sourceSide = geometry.sourceSide;
-    const int mask = geometry.maskSide;
     const size_t planeStride = static_cast<size_t>(sourceSide) * sourceSide;
     auto block = [&]<int V>(int i) {
         Vector acc[V];
@@ -341,48 +328,62 @@ inline void termSums(int planes, const CLayerGeometry& geometry, const float* or
     coverRegion<SUM_VECTORS>(n, block);
 }
 
-// Window sums of the terms of `planes` planes for the cells [x0, side) of row y, by passes.
-inline void termRowSums(int planes, const CLayerGeometry& geometry, const float* terms, int y,
+// The sums for the cells [x0, side) of row y, by passes.
+inline void termRowSums(int planes, int sourceSide, int mask, int side, const float* terms, int y,
                         int x0, float* acc) {
-    rowPasses(planes, static_cast<size_t>(geometry.sourceSide) * geometry.sourceSide,
-              geometry.sourceSide, geometry.maskSide, geometry.side, y, x0, terms, acc,
+    rowPasses(planes, static_cast<size_t>(sourceSide) * sourceSide, sourceSide, mask, side, y, x0,
+              terms, acc,
               [](float* sum, int, int, int, const float* t, int n) { addTerms(sum, t, n); });
 }
 
-void cInhibitionRows(const CLayerGeometry& geometry, const float* terms, int y0, int y1,
-                     float* v) {
-    const int side = geometry.side;
-    const int sourceSide = geometry.sourceSide;
-    const int whole = wholeExtent(side, sourceSide, geometry.maskSide);
-    const float planes = static_cast<float>(geometry.planes);
+// out [y][x] = finish(sum) for every cell of rows [y0, y1) of a layer of side `side`.
+template <typename Finish>
+inline void windowSumRows(int planes, int sourceSide, int mask, int side, const float* terms,
+                          int y0, int y1, float* out, Finish finish) {
+    const int whole = wholeExtent(side, sourceSide, mask);
     float sums[CHUNK_CELLS];
     forEachChunk(y0, std::min(y1, whole), sourceSide, [&](int ya, int yb) {
         const int n = (yb - 1 - ya) * sourceSide + whole;
-        const float* origin = terms + static_cast<size_t>(ya) * sourceSide;
         if (n >= LANES) {
-            termSums(geometry.planes, geometry, origin, n, sums);
+            termSums(planes, sourceSide, mask, terms + static_cast<size_t>(ya) * sourceSide, n,
+                     sums);
         } else {
             for (int y = ya; y < yb; ++y)
-                termRowSums(geometry.planes, geometry, terms, y, 0, sums + (y - ya) * sourceSide);
+                termRowSums(planes, sourceSide, mask, side, terms, y, 0,
+                            sums + (y - ya) * sourceSide);
         }
         for (int y = ya; y < yb; ++y) {
-            float* out = v + static_cast<size_t>(y) * side;
+            float* cells = out + static_cast<size_t>(y) * side;
             const float* sum = sums + (y - ya) * sourceSide;
             for (int x = 0; x < whole; ++x)
-                out[x] = sum[x] / planes;
+                cells[x] = finish(sum[x]);
         }
     });
     float row[MAX_KERNEL_SIDE];
     for (int y = y0; y < y1; ++y) {
         const int x0 = y < whole ? whole : 0;
         if (x0 >= side) continue;
-        termRowSums(geometry.planes, geometry, terms, y, x0, row);
-        float* out = v + static_cast<size_t>(y) * side;
+        termRowSums(planes, sourceSide, mask, side, terms, y, x0, row);
+        float* cells = out + static_cast<size_t>(y) * side;
         for (int x = x0; x < side; ++x)
-            out[x] = row[x - x0] / planes;
+            cells[x] = finish(row[x - x0]);
     }
 }
 
+void sInhibitionRows(const SLayerGeometry& geometry, const float* squares, int y0, int y1,
+                     float* v) {
+    windowSumRows(geometry.inputPlanes, geometry.sourceSide, geometry.maskSide, geometry.side,
+                  squares, y0, y1, v, [](float w) { return std::sqrt(w); });
+}
+
+void cInhibitionRows(const CLayerGeometry& geometry, const float* terms, int y0, int y1,
+                     float* v) {
+    const float planes = static_cast<float>(geometry.planes);
+    windowSumRows(geometry.planes, geometry.sourceSide, geometry.maskSide, geometry.side, terms,
+                  y0, y1, v, [planes](float sum) { return sum / planes; });
+}
+
+// ---------------------------------------------------------------- C-layer
 void cPlanesRows(const CLayerGeometry& geometry, const float* terms, int count, float alpha,
                  const float* v, int y0, int y1, float* out) {
     const int side = geometry.side;
@@ -397,24 +398,27 @@ void cPlanesRows(const CLayerGeometry& geometry, const float* terms, int count, 
         forEachChunk(y0, std::min(y1, whole), sourceSide, [&](int ya, int yb) {
             const int n = (yb - 1 - ya) * sourceSide + whole;
             if (n >= LANES) {
-                termSums(1, geometry, own + static_cast<size_t>(ya) * sourceSide, n, sums);
+                termSums(1, sourceSide, geometry.maskSide,
+                         own + static_cast<size_t>(ya) * sourceSide, n, sums);
             } else {
                 for (int y = ya; y < yb; ++y)
-                    termRowSums(1, geometry, own, y, 0, sums + (y - ya) * sourceSide);
+                    termRowSums(1, sourceSide, geometry.maskSide, side, own, y, 0,
+                                sums + (y - ya) * sourceSide);
             }
             for (int y = ya; y < yb; ++y) {
                 const float* e = sums + (y - ya) * sourceSide;
                 const float* vRow = v + static_cast<size_t>(y) * side;
                 float* cellRow = cells + static_cast<size_t>(y) * side;
-                for (int x = 0; x < whole; ++x)
-                    cellRow[x] = cOutputCell(e[x], vRow[x], alpha);
+                coverRow(
+                    whole, [&](int x) { cOutputVector(e + x, vRow + x, alpha, cellRow + x); },
+                    [&](int x) { cellRow[x] = cOutputCell(e[x], vRow[x], alpha); });
             }
         });
         float row[MAX_KERNEL_SIDE];
         for (int y = y0; y < y1; ++y) {
             const int x0 = y < whole ? whole : 0;
             if (x0 >= side) continue;
-            termRowSums(1, geometry, own, y, x0, row);
+            termRowSums(1, sourceSide, geometry.maskSide, side, own, y, x0, row);
             const float* vRow = v + static_cast<size_t>(y) * side;
             float* cellRow = cells + static_cast<size_t>(y) * side;
             for (int x = x0; x < side; ++x)

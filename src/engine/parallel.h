@@ -1,9 +1,10 @@
 // A small pool of worker threads, made once, that share out the rows or planes of a layer.
 //
-// A job is a function called once per part, parts 0 .. parts - 1 with parts = workerThreads();
-// part 0 runs on the calling thread, the others on the workers, and runParts returns when every
-// part is done. A job divides its work by the part number alone (rows or planes, never the terms
-// of one cell), so its results are the same bits whatever the number of threads.
+// A job is a function called once per chunk, chunks 0 .. chunks - 1; the calling thread and the
+// workers take the chunks in turn as they come free (so a worker that the system leaves waiting
+// delays a job by one chunk at most), and runChunks returns when every chunk is done. A job's
+// chunks are shares of rows or planes, never the terms of one cell, and a cell's value does not
+// depend on who computes it, so the results are the same bits whatever the number of threads.
 #pragma once
 
 constexpr int MAX_WORKER_THREADS = 8;
@@ -14,15 +15,15 @@ int workerThreads();
 // Sets the threads the next jobs use (clamped to 1 .. 8); the pool follows on the next job.
 void setWorkerThreads(int threads);
 
-// Runs job(context, part, parts) for every part and waits for all of them. Not reentrant:
-// jobs do not start jobs.
-void runParts(void (*job)(void* context, int part, int parts), void* context);
+// Runs job(context, chunk) for every chunk (at most MAX_CHUNKS) and waits for all of them. Not
+// reentrant: jobs do not start jobs.
+constexpr int MAX_CHUNKS = 4096;
+void runChunks(int chunks, void (*job)(void* context, int chunk), void* context);
 
-// runParts for a callable taking (part, parts).
+// runChunks for a callable taking the chunk number.
 template <typename Job>
-void runParts(Job& job) {
-    runParts([](void* context, int part, int parts) { (*static_cast<Job*>(context))(part, parts); },
-             &job);
+void runChunks(int chunks, Job& job) {
+    runChunks(chunks, [](void* context, int chunk) { (*static_cast<Job*>(context))(chunk); }, &job);
 }
 
 // The share [first, end) of `count` items that part `part` of `parts` takes: equal shares in

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -92,13 +93,15 @@ TEST_F(Kernels, SLayerFastMatchesReferenceBitForBit) {
                 }
             }
         }
+        std::vector<float> squares(source.size());
+        sSquaresOf(source.data(), source.size(), g, squares.data());
         for (const VectorSet set : availableSets()) {
             ASSERT_TRUE(useVectorSet(set));
             for (int parts = 1; parts <= 3; ++parts) {
                 SCOPED_TRACE(testing::Message() << vectorSetName(set) << ", " << parts << " parts");
                 std::vector<float> v(cells(c.side), -1.0f), fast(expected.size(), -1.0f);
                 inShares(c.side, parts, [&](int y0, int y1) {
-                    sInhibitionRows(geometry, source.data(), g, y0, y1, v.data());
+                    sInhibitionRows(geometry, squares.data(), y0, y1, v.data());
                 });
                 inShares(c.side, parts, [&](int y0, int y1) {
                     sPlanesRows(geometry, source.data(), masks.data(), b.data(), c.planes, r,
@@ -151,23 +154,22 @@ TEST_F(Kernels, CLayerFastMatchesReferenceBitForBit) {
     }
 }
 
-// Every part of a job runs once, whatever the number of threads, and the shares of the rows
+// Every chunk of a job runs once, whatever the number of threads, and the shares of the rows
 // cover them in order without overlap.
-TEST(Parallel, EveryPartRunsOnceAndSharesCoverTheRows) {
+TEST(Parallel, EveryChunkRunsOnceAndSharesCoverTheRows) {
     const int kept = workerThreads();
     for (int threads = 1; threads <= 3; ++threads) {
         setWorkerThreads(threads);
-        std::vector<int> runs(MAX_WORKER_THREADS, 0);
-        int seenParts = 0;
-        auto job = [&](int part, int parts) {
-            ++runs[static_cast<size_t>(part)];
-            if (part == 0) seenParts = parts;
-        };
-        for (int repeat = 0; repeat < 50; ++repeat)
-            runParts(job);
-        EXPECT_EQ(seenParts, threads);
-        for (int part = 0; part < MAX_WORKER_THREADS; ++part)
-            EXPECT_EQ(runs[static_cast<size_t>(part)], part < threads ? 50 : 0) << part;
+        for (const int chunks : {0, 1, 5, 64}) {
+            std::vector<std::atomic<int>> runs(64);
+            auto job = [&](int chunk) { runs[static_cast<size_t>(chunk)].fetch_add(1); };
+            for (int repeat = 0; repeat < 20; ++repeat)
+                runChunks(chunks, job);
+            for (int chunk = 0; chunk < 64; ++chunk) {
+                EXPECT_EQ(runs[static_cast<size_t>(chunk)].load(), chunk < chunks ? 20 : 0)
+                    << threads << " threads, chunk " << chunk << " of " << chunks;
+            }
+        }
     }
     setWorkerThreads(kept);
     for (const int count : {0, 1, 5, 58}) {
