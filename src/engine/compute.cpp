@@ -18,46 +18,101 @@
 
 namespace {
 
+// After each plane: the pause of an active listing, then the keyboard drain.
+int afterPlane(bool listing, const float* plane, int side) {
+    if (listing) {
+        listPlaneCells(plane, side);
+        if (listingPause() != 0) return 1;
+    }
+    return escapeAmongWaitingKeys() ? 1 : 0;
+}
+
 // Work planes of the layer being computed, kept between calls so that a pass allocates nothing
 // once it has run: the inhibition plane shared by all planes of the layer, the terms of the
-// inhibition (and of the C-cells' excitation),
-// and the planes of a block computed together before they are stored one by one.
+// inhibition (and of the C-cells' excitation), and two blocks of planes computed together.
 std::vector<float> inhibitionScratch;
 std::vector<float> termScratch;
-std::vector<float> blockScratch;
-
-float* inhibitionPlane(int side) {
-    inhibitionScratch.resize(static_cast<size_t>(side) * static_cast<size_t>(side));
-    return inhibitionScratch.data();
-}
+std::vector<float> blockScratch[2];
 
 float* scratchOf(std::vector<float>& scratch, size_t cells) {
     if (scratch.size() < cells) scratch.resize(cells);
     return scratch.data();
 }
 
-// Planes computed together by the threads; the keyboard is still looked at after each plane,
-// in order, and a plane reaches the net only at its turn, so a cancel leaves the later planes
-// with their old values. With an active listing the planes go one at a time.
-constexpr int PLANES_PER_BLOCK = 8;
-
-int blockPlanes(bool listing) {
-    return listing ? 1 : PLANES_PER_BLOCK;
-}
-
-// Runs rows(y0, y1) over the rows [0, side) in shares that the threads take as they come free
-// (a few per thread, so that a thread the system holds up leaves its share to the others).
+// Runs items(first, end) over the items [0, count) (rows or planes) in shares that the threads
+// take as they come free (a few per thread, so that a thread the system holds up leaves its
+// share to the others).
 constexpr int SHARES_PER_THREAD = 4;
 
-template <typename Rows>
-void shareRows(int side, Rows rows) {
+template <typename Items>
+void shareItems(int count, Items items) {
     const int threads = workerThreads();
-    const int shares = threads == 1 ? 1 : std::min(side, threads * SHARES_PER_THREAD);
+    const int shares = threads == 1 ? 1 : std::min(count, threads * SHARES_PER_THREAD);
     auto job = [&](int share) {
-        const PartRange range = partOf(side, share, shares);
-        if (range.first < range.end) rows(range.first, range.end);
+        const PartRange range = partOf(count, share, shares);
+        if (range.first < range.end) items(range.first, range.end);
     };
     runChunks(shares, job);
+}
+
+// Planes computed together by the threads. The keyboard is still looked at after each plane, in
+// order, and a cancel leaves the planes after the current one with their old values: a block
+// is computed aside and its planes reach the net after their turn has passed without a cancel
+// (copied while the threads compute the next block), or at once up to the cancelled one. With an
+// active listing the planes go one at a time, each stored before it is listed.
+constexpr int PLANES_PER_BLOCK = 8;
+
+// A block of planes computed aside and not yet in the net.
+struct PendingPlanes {
+    const float* from = nullptr;  // [p][y][x]
+    int first = 0;                // the net's plane of p = 0
+    int count = 0;
+};
+
+// Copies rows [y0, y1) of `planes` of the pending block into the net's planes.
+void storeRows(const PendingPlanes& pending, int planes, int m, float* (*netPlane)(int, int),
+               int side, int y0, int y1) {
+    const size_t cells = static_cast<size_t>(side) * side;
+    const size_t start = static_cast<size_t>(y0) * side;
+    const size_t length = static_cast<size_t>(y1 - y0) * side;
+    for (int p = 0; p < planes; ++p)
+        std::copy_n(pending.from + p * cells + start, length, netPlane(m, pending.first + p) + start);
+}
+
+// The planes of one layer of module m (netPlane gives plane k), computed in blocks:
+// compute(k0, count, out, y0, y1) fills rows [y0, y1) of `count` planes from k0 in out [p][y][x].
+// After each plane, the listing and the keyboard; 1 when cancelled.
+template <typename Compute>
+int computePlanes(int m, int planes, int side, bool listing, const char* kind,
+                  float* (*netPlane)(int, int), Compute compute) {
+    const size_t cells = static_cast<size_t>(side) * side;
+    const int block = listing ? 1 : PLANES_PER_BLOCK;
+    float* aside[2] = {scratchOf(blockScratch[0], block * cells),
+                       scratchOf(blockScratch[1], block * cells)};
+    PendingPlanes pending;
+    for (int k0 = 0, b = 0; k0 < planes; k0 += block, ++b) {
+        const int count = std::min(block, planes - k0);
+        float* out = aside[b % 2];
+        shareItems(side, [&](int y0, int y1) {
+            compute(k0, count, out, y0, y1);
+            storeRows(pending, pending.count, m, netPlane, side, y0, y1);
+        });
+        pending = {out, k0, count};
+        for (int k = k0; k < k0 + count; ++k) {
+            if (listing) {
+                listPlaneHeading(kind, k);
+                storeRows(pending, 1, m, netPlane, side, 0, side);
+                pending.count = 0;
+            }
+            if (afterPlane(listing, netPlane(m, k), side) != 0) {
+                storeRows(pending, std::min(pending.count, k - k0 + 1), m, netPlane, side, 0,
+                          side);
+                return 1;
+            }
+        }
+    }
+    storeRows(pending, pending.count, m, netPlane, side, 0, side);
+    return 0;
 }
 
 SLayerGeometry sLayerGeometry(int m) {
@@ -78,15 +133,6 @@ float sGain(const SLayerGeometry& geometry) {
 // d = 1 / (M_C^2 K_C) and d' = 1 / (M_C^2 K_S); the two plane numbers are equal.
 float cGain(const CLayerGeometry& geometry) {
     return reciprocalOf(int64_t{geometry.maskSide} * geometry.maskSide * geometry.planes);
-}
-
-// After each plane: the pause of an active listing, then the keyboard drain.
-int afterPlane(bool listing, const float* plane, int side) {
-    if (listing) {
-        listPlaneCells(plane, side);
-        if (listingPause() != 0) return 1;
-    }
-    return escapeAmongWaitingKeys() ? 1 : 0;
 }
 
 const char* const SIZE_MESSAGE_TRAIN =
@@ -135,34 +181,24 @@ int computeSLayer(int m) {
     const ModuleStorage& module = net.modules[m];
     const SLayerGeometry geometry = sLayerGeometry(m);
     const int side = geometry.side;
-    const size_t cells = static_cast<size_t>(side) * side;
+    const size_t sourceCells = static_cast<size_t>(geometry.sourceSide) * geometry.sourceSide;
     const float* source = cPlane(m - 1, 0);
     const float r = netDefinition.r[m];
     const bool listing = sPlaneListingActive();
     if (listing) listLayerBanner("US", m);
-    const size_t sourceCells = static_cast<size_t>(geometry.inputPlanes) * geometry.sourceSide *
-                               geometry.sourceSide;
-    float* squares = scratchOf(termScratch, sourceCells);
-    sSquaresOf(source, sourceCells, sGain(geometry), squares);
-    float* v = inhibitionPlane(side);
-    shareRows(side, [&](int y0, int y1) { sInhibitionRows(geometry, squares, y0, y1, v); });
-    const int block = blockPlanes(listing);
-    float* planes = scratchOf(blockScratch, block * cells);
-    for (int k0 = 0; k0 < module.planes; k0 += block) {
-        const int count = std::min(block, module.planes - k0);
-        const float* masks = excitatoryMask(m, k0, 0);
-        const float* b = &inhibitoryWeight(m, k0);
-        shareRows(side, [&](int y0, int y1) {
-            sPlanesRows(geometry, source, masks, b, count, r, v, y0, y1, planes);
-        });
-        for (int k = k0; k < k0 + count; ++k) {
-            if (listing) listPlaneHeading("S", k);
-            float* out = sPlane(m, k);
-            std::copy_n(planes + (k - k0) * cells, cells, out);
-            if (afterPlane(listing, out, side) != 0) return 1;
-        }
-    }
-    return 0;
+    float* squares = scratchOf(termScratch, geometry.inputPlanes * sourceCells);
+    const float g = sGain(geometry);
+    shareItems(geometry.inputPlanes, [&](int first, int end) {
+        sSquaresOf(source + first * sourceCells, (end - first) * sourceCells, g,
+                   squares + first * sourceCells);
+    });
+    float* v = scratchOf(inhibitionScratch, static_cast<size_t>(side) * side);
+    shareItems(side, [&](int y0, int y1) { sInhibitionRows(geometry, squares, y0, y1, v); });
+    return computePlanes(m, module.planes, side, listing, "S", sPlane,
+                         [&](int k0, int count, float* out, int y0, int y1) {
+                             sPlanesRows(geometry, source, excitatoryMask(m, k0, 0),
+                                         &inhibitoryWeight(m, k0), count, r, v, y0, y1, out);
+                         });
 }
 
 int computeCLayer(int m) {
@@ -170,30 +206,22 @@ int computeCLayer(int m) {
     const ModuleStorage& module = net.modules[m];
     const CLayerGeometry geometry = cLayerGeometry(m);
     const int side = geometry.side;
-    const size_t cells = static_cast<size_t>(side) * side;
     const size_t sourceCells = static_cast<size_t>(geometry.sourceSide) * geometry.sourceSide;
     const bool listing = cPlaneListingActive();
     if (listing) listLayerBanner("UC", m);
     float* terms = scratchOf(termScratch, module.sCells.size());
-    cTermsOf(module.sCells.data(), module.sCells.size(), cGain(geometry), terms);
-    float* v = inhibitionPlane(side);
-    shareRows(side, [&](int y0, int y1) { cInhibitionRows(geometry, terms, y0, y1, v); });
-    const int block = blockPlanes(listing);
-    float* planes = scratchOf(blockScratch, block * cells);
-    for (int k0 = 0; k0 < module.planes; k0 += block) {
-        const int count = std::min(block, module.planes - k0);
-        const float* own = terms + k0 * sourceCells;
-        shareRows(side, [&](int y0, int y1) {
-            cPlanesRows(geometry, own, count, netDefinition.alpha, v, y0, y1, planes);
-        });
-        for (int k = k0; k < k0 + count; ++k) {
-            if (listing) listPlaneHeading("C", k);
-            float* out = cPlane(m, k);
-            std::copy_n(planes + (k - k0) * cells, cells, out);
-            if (afterPlane(listing, out, side) != 0) return 1;
-        }
-    }
-    return 0;
+    const float d = cGain(geometry);
+    shareItems(module.planes, [&](int first, int end) {
+        cTermsOf(sPlane(m, first), (end - first) * sourceCells, d, terms + first * sourceCells);
+    });
+    float* v = scratchOf(inhibitionScratch, static_cast<size_t>(side) * side);
+    shareItems(side, [&](int y0, int y1) { cInhibitionRows(geometry, terms, y0, y1, v); });
+    const float alpha = netDefinition.alpha;
+    return computePlanes(m, module.planes, side, listing, "C", cPlane,
+                         [&](int k0, int count, float* out, int y0, int y1) {
+                             cPlanesRows(geometry, terms + k0 * sourceCells, count, alpha, v, y0,
+                                         y1, out);
+                         });
 }
 
 int computeModule(int m) {

@@ -12,6 +12,7 @@
 #include "engine/kernels.h"
 #include "engine/parallel.h"
 #include "engine_support.h"
+#include "platform/input.h"
 
 namespace {
 
@@ -286,6 +287,65 @@ TEST_F(ForwardPass, FreshWeightsAndEmptyInput) {
         EXPECT_EQ(u, 0.0f);
     for (float u : net.modules[1].cCells)
         EXPECT_EQ(u, 0.0f);
+}
+
+// A structure with clipped windows and odd sides, more planes than a block of the threads:
+// every instruction set and every thread count gives the same bits.
+TEST_F(ForwardPass, SameBitsWithEveryThreadCountAndInstructionSet) {
+    buildNet({{1, 21, 1}, {11, 19, 4}, {11, 17, 3}, {9, 15, 3}, {9, 13, 5}});
+    std::mt19937 random(8);
+    fillRandom(net.input, random, 1.0f, 0.4);
+    for (int m = 1; m <= 2; ++m) {
+        fillRandom(net.modules[m].excitatory, random, 1.0f);
+        fillRandom(net.modules[m].inhibitory, random, 2.0f);
+    }
+    const int kept = workerThreads();
+    std::vector<float> first;
+    for (const VectorSet set : availableSets()) {
+        ASSERT_TRUE(useVectorSet(set));
+        for (int threads = 1; threads <= 3; ++threads) {
+            SCOPED_TRACE(testing::Message() << vectorSetName(set) << ", " << threads << " threads");
+            setWorkerThreads(threads);
+            for (int m = 1; m <= 2; ++m) {
+                std::fill(net.modules[m].sCells.begin(), net.modules[m].sCells.end(), -1.0f);
+                std::fill(net.modules[m].cCells.begin(), net.modules[m].cCells.end(), -1.0f);
+                ASSERT_EQ(computeModule(m), 0);
+            }
+            std::vector<float> cellsNow;
+            for (int m = 1; m <= 2; ++m) {
+                for (const auto* layer : {&net.modules[m].sCells, &net.modules[m].cCells})
+                    cellsNow.insert(cellsNow.end(), layer->begin(), layer->end());
+            }
+            if (first.empty()) first = cellsNow;
+            EXPECT_TRUE(sameBits(first.data(), cellsNow.data(), first.size()));
+        }
+    }
+    setWorkerThreads(kept);
+    useVectorSet(VectorSet::AVX512) || useVectorSet(VectorSet::AVX2);
+}
+
+// Escape seen after the first plane of a layer: that plane is new, every later one (in the same
+// block of planes computed together, and beyond) keeps its old values.
+TEST_F(ForwardPass, EscapeLeavesTheLaterPlanesOld) {
+    buildNet({{1, 12, 1}, {10, 10, 3}, {10, 8, 3}, {2, 6, 3}, {2, 1, 6}});
+    std::mt19937 random(9);
+    fillRandom(net.input, random, 1.0f, 0.3);
+    fillRandom(net.modules[1].excitatory, random, 1.0f);
+    ASSERT_EQ(computeModule(1), 0);
+    const std::vector<float> sCells = net.modules[1].sCells;
+    const std::vector<float> cCells = net.modules[1].cCells;
+    for (int layer = 0; layer < 2; ++layer) {
+        std::vector<float>& cells = layer == 0 ? net.modules[1].sCells : net.modules[1].cCells;
+        const std::vector<float>& computed = layer == 0 ? sCells : cCells;
+        const size_t plane = cells.size() / 10;
+        std::fill(cells.begin(), cells.end(), -3.0f);
+        keyboardPush(27);
+        EXPECT_EQ(layer == 0 ? computeSLayer(1) : computeCLayer(1), 1);
+        EXPECT_TRUE(sameBits(computed.data(), cells.data(), plane)) << "layer " << layer;
+        for (size_t i = plane; i < cells.size(); ++i)
+            ASSERT_EQ(cells[i], -3.0f) << "layer " << layer << " cell " << i;
+        net.modules[1].sCells = sCells;  // the C-layer reads the whole S-layer
+    }
 }
 
 }  // namespace
