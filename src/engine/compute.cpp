@@ -28,11 +28,11 @@ int afterPlane(bool listing, const float* plane, int side) {
 }
 
 // Work planes of the layer being computed, kept between calls so that a pass allocates nothing
-// once it has run: the inhibition plane shared by all planes of the layer, the terms of the
-// inhibition (and of the C-cells' excitation), and two blocks of planes computed together.
+// once it has run: the inhibition plane shared by all planes of the layer, the squares of the
+// S-cells' inhibition, and the old values of a block of planes computed together.
 std::vector<float> inhibitionScratch;
-std::vector<float> termScratch;
-std::vector<float> blockScratch[2];
+std::vector<float> squareScratch;
+std::vector<float> blockScratch;
 
 float* scratchOf(std::vector<float>& scratch, size_t cells) {
     if (scratch.size() < cells) scratch.resize(cells);
@@ -42,7 +42,7 @@ float* scratchOf(std::vector<float>& scratch, size_t cells) {
 // Runs items(first, end) over the items [0, count) (rows or planes) in shares that the threads
 // take as they come free (a few per thread, so that a thread the system holds up leaves its
 // share to the others).
-constexpr int SHARES_PER_THREAD = 4;
+constexpr int SHARES_PER_THREAD = 3;
 
 template <typename Items>
 void shareItems(int count, Items items) {
@@ -56,62 +56,48 @@ void shareItems(int count, Items items) {
 }
 
 // Planes computed together by the threads. The keyboard is still looked at after each plane, in
-// order, and a cancel leaves the planes after the current one with their old values: a block
-// is computed aside and its planes reach the net after their turn has passed without a cancel
-// (copied while the threads compute the next block), or at once up to the cancelled one. With an
-// active listing the planes go one at a time, each stored before it is listed.
-constexpr int PLANES_PER_BLOCK = 8;
+// order, and a cancel leaves the planes after the current one with their old values: the threads
+// keep the old values of a block's planes aside as they write the new ones, and a cancel puts
+// back those after the current plane. With an active listing the planes go one at a time.
+constexpr int PLANES_PER_BLOCK = 16;
 
-// A block of planes computed aside and not yet in the net.
-struct PendingPlanes {
-    const float* from = nullptr;  // [p][y][x]
-    int first = 0;                // the net's plane of p = 0
-    int count = 0;
-};
-
-// Copies rows [y0, y1) of `planes` of the pending block into the net's planes.
-void storeRows(const PendingPlanes& pending, int planes, int m, float* (*netPlane)(int, int),
-               int side, int y0, int y1) {
+// Copies rows [y0, y1) of `planes` planes of side `side` from one block of planes to another.
+void copyRows(const float* from, float* to, int planes, int side, int y0, int y1) {
     const size_t cells = static_cast<size_t>(side) * side;
     const size_t start = static_cast<size_t>(y0) * side;
     const size_t length = static_cast<size_t>(y1 - y0) * side;
     for (int p = 0; p < planes; ++p)
-        std::copy_n(pending.from + p * cells + start, length, netPlane(m, pending.first + p) + start);
+        std::copy_n(from + p * cells + start, length, to + p * cells + start);
 }
 
-// The planes of one layer of module m (netPlane gives plane k), computed in blocks:
-// compute(k0, count, out, y0, y1) fills rows [y0, y1) of `count` planes from k0 in out [p][y][x].
-// After each plane, the listing and the keyboard; 1 when cancelled.
-template <typename Compute>
+// The planes of one layer of module m (netPlane gives plane k; the planes are consecutive),
+// computed in blocks: shared(y0, y1) computes rows [y0, y1) of what all planes share (the first
+// block does it, each share of rows before its planes, since a row of a plane needs the same row
+// of it alone); compute(k0, count, out, y0, y1) fills rows [y0, y1) of `count` planes from k0 in
+// out [p][y][x]. After each plane, the listing and the keyboard; 1 when cancelled.
+template <typename Shared, typename Compute>
 int computePlanes(int m, int planes, int side, bool listing, const char* kind,
-                  float* (*netPlane)(int, int), Compute compute) {
+                  float* (*netPlane)(int, int), Shared shared, Compute compute) {
     const size_t cells = static_cast<size_t>(side) * side;
     const int block = listing ? 1 : PLANES_PER_BLOCK;
-    float* aside[2] = {scratchOf(blockScratch[0], block * cells),
-                       scratchOf(blockScratch[1], block * cells)};
-    PendingPlanes pending;
-    for (int k0 = 0, b = 0; k0 < planes; k0 += block, ++b) {
+    float* old = scratchOf(blockScratch, block * cells);
+    for (int k0 = 0; k0 < planes; k0 += block) {
         const int count = std::min(block, planes - k0);
-        float* out = aside[b % 2];
+        float* out = netPlane(m, k0);
         shareItems(side, [&](int y0, int y1) {
+            if (k0 == 0) shared(y0, y1);
+            if (count > 1) copyRows(out, old, count, side, y0, y1);
             compute(k0, count, out, y0, y1);
-            storeRows(pending, pending.count, m, netPlane, side, y0, y1);
         });
-        pending = {out, k0, count};
         for (int k = k0; k < k0 + count; ++k) {
-            if (listing) {
-                listPlaneHeading(kind, k);
-                storeRows(pending, 1, m, netPlane, side, 0, side);
-                pending.count = 0;
-            }
+            if (listing) listPlaneHeading(kind, k);
             if (afterPlane(listing, netPlane(m, k), side) != 0) {
-                storeRows(pending, std::min(pending.count, k - k0 + 1), m, netPlane, side, 0,
-                          side);
+                const int done = k - k0 + 1;
+                copyRows(old + done * cells, netPlane(m, k + 1), count - done, side, 0, side);
                 return 1;
             }
         }
     }
-    storeRows(pending, pending.count, m, netPlane, side, 0, side);
     return 0;
 }
 
@@ -186,15 +172,12 @@ int computeSLayer(int m) {
     const float r = netDefinition.r[m];
     const bool listing = sPlaneListingActive();
     if (listing) listLayerBanner("US", m);
-    float* squares = scratchOf(termScratch, geometry.inputPlanes * sourceCells);
+    float* squares = scratchOf(squareScratch, geometry.inputPlanes * sourceCells);
     const float g = sGain(geometry);
-    shareItems(geometry.inputPlanes, [&](int first, int end) {
-        sSquaresOf(source + first * sourceCells, (end - first) * sourceCells, g,
-                   squares + first * sourceCells);
-    });
+    sSquaresOf(source, geometry.inputPlanes * sourceCells, g, squares);
     float* v = scratchOf(inhibitionScratch, static_cast<size_t>(side) * side);
-    shareItems(side, [&](int y0, int y1) { sInhibitionRows(geometry, squares, y0, y1, v); });
     return computePlanes(m, module.planes, side, listing, "S", sPlane,
+                         [&](int y0, int y1) { sInhibitionRows(geometry, squares, y0, y1, v); },
                          [&](int k0, int count, float* out, int y0, int y1) {
                              sPlanesRows(geometry, source, excitatoryMask(m, k0, 0),
                                          &inhibitoryWeight(m, k0), count, r, v, y0, y1, out);
@@ -209,18 +192,15 @@ int computeCLayer(int m) {
     const size_t sourceCells = static_cast<size_t>(geometry.sourceSide) * geometry.sourceSide;
     const bool listing = cPlaneListingActive();
     if (listing) listLayerBanner("UC", m);
-    float* terms = scratchOf(termScratch, module.sCells.size());
+    const float* sCells = module.sCells.data();
     const float d = cGain(geometry);
-    shareItems(module.planes, [&](int first, int end) {
-        cTermsOf(sPlane(m, first), (end - first) * sourceCells, d, terms + first * sourceCells);
-    });
     float* v = scratchOf(inhibitionScratch, static_cast<size_t>(side) * side);
-    shareItems(side, [&](int y0, int y1) { cInhibitionRows(geometry, terms, y0, y1, v); });
     const float alpha = netDefinition.alpha;
     return computePlanes(m, module.planes, side, listing, "C", cPlane,
+                         [&](int y0, int y1) { cInhibitionRows(geometry, sCells, d, y0, y1, v); },
                          [&](int k0, int count, float* out, int y0, int y1) {
-                             cPlanesRows(geometry, terms + k0 * sourceCells, count, alpha, v, y0,
-                                         y1, out);
+                             cPlanesRows(geometry, sCells + k0 * sourceCells, count, d, alpha, v,
+                                         y0, y1, out);
                          });
 }
 

@@ -57,19 +57,22 @@ namespace {
 
 // The fast kernels of one instruction set.
 struct KernelTable {
+    decltype(&portable::sSquaresOf) sSquaresOf;
     decltype(&portable::sInhibitionRows) sInhibitionRows;
     decltype(&portable::sPlanesRows) sPlanesRows;
     decltype(&portable::cInhibitionRows) cInhibitionRows;
     decltype(&portable::cPlanesRows) cPlanesRows;
 };
 
-const KernelTable PORTABLE_KERNELS = {portable::sInhibitionRows, portable::sPlanesRows,
-                                      portable::cInhibitionRows, portable::cPlanesRows};
+const KernelTable PORTABLE_KERNELS = {portable::sSquaresOf, portable::sInhibitionRows,
+                                      portable::sPlanesRows, portable::cInhibitionRows,
+                                      portable::cPlanesRows};
 #ifdef DORV_WIDE_VECTORS
-const KernelTable AVX2_KERNELS = {avx2::sInhibitionRows, avx2::sPlanesRows,
+const KernelTable AVX2_KERNELS = {avx2::sSquaresOf, avx2::sInhibitionRows, avx2::sPlanesRows,
                                   avx2::cInhibitionRows, avx2::cPlanesRows};
-const KernelTable AVX512_KERNELS = {avx512::sInhibitionRows, avx512::sPlanesRows,
-                                    avx512::cInhibitionRows, avx512::cPlanesRows};
+const KernelTable AVX512_KERNELS = {avx512::sSquaresOf, avx512::sInhibitionRows,
+                                    avx512::sPlanesRows, avx512::cInhibitionRows,
+                                    avx512::cPlanesRows};
 #endif
 
 const KernelTable* kernelTable = nullptr;  // chosen at the first call
@@ -134,8 +137,7 @@ const char* vectorSetName(VectorSet set) {
 
 // ---------------------------------------------------------------- the fast kernels
 void sSquaresOf(const float* source, size_t count, float g, float* squares) {
-    for (size_t i = 0; i < count; ++i)
-        squares[i] = g * source[i] * source[i];
+    kernels().sSquaresOf(source, count, g, squares);
 }
 
 void sInhibitionRows(const SLayerGeometry& geometry, const float* squares, int y0, int y1,
@@ -148,19 +150,14 @@ void sPlanesRows(const SLayerGeometry& geometry, const float* source, const floa
     kernels().sPlanesRows(geometry, source, masks, b, count, r, v, y0, y1, out);
 }
 
-void cTermsOf(const float* sCells, size_t count, float d, float* terms) {
-    for (size_t i = 0; i < count; ++i)
-        terms[i] = d * sCells[i];
+void cInhibitionRows(const CLayerGeometry& geometry, const float* sCells, float dPrime, int y0,
+                     int y1, float* v) {
+    kernels().cInhibitionRows(geometry, sCells, dPrime, y0, y1, v);
 }
 
-void cInhibitionRows(const CLayerGeometry& geometry, const float* terms, int y0, int y1,
-                     float* v) {
-    kernels().cInhibitionRows(geometry, terms, y0, y1, v);
-}
-
-void cPlanesRows(const CLayerGeometry& geometry, const float* terms, int count, float alpha,
-                 const float* v, int y0, int y1, float* out) {
-    kernels().cPlanesRows(geometry, terms, count, alpha, v, y0, y1, out);
+void cPlanesRows(const CLayerGeometry& geometry, const float* sCells, int count, float d,
+                 float alpha, const float* v, int y0, int y1, float* out) {
+    kernels().cPlanesRows(geometry, sCells, count, d, alpha, v, y0, y1, out);
 }
 
 // ---------------------------------------------------------------- S-layer, reference

@@ -67,20 +67,17 @@ float sCellReference(const SLayerGeometry& geometry, const float* source, const 
                      float g, float b, float r, int y, int x);
 
 // ---------------------------------------------------------------- C-layer
-// sCells and terms [k][y][x] (K planes of side s_S); v [y][x] and out [k][y][x] (side s).
+// sCells [k][y][x] (K planes of side s_S); v [y][x] and out [k][y][x] (side s).
 //
-// The terms of the C-cells' sums: d * u for every S-cell (the C-cells' excitation and inhibition
-// use the same gain, since a C-layer has as many planes as its S-layer: d = d').
-void cTermsOf(const float* sCells, size_t count, float d, float* terms);
-// The inhibitory input of every C-cell position: the sum of the terms over k', dy, dx, then
-// divided by K. Shared by all C-planes of the layer.
-void cInhibitionRows(const CLayerGeometry& geometry, const float* terms, int y0, int y1,
-                     float* v);
-// C-cells of `count` planes, each from the terms of its own S-plane (terms [k] for out [k]):
-// e = the sum of its window's terms; t = (1 + e) / (1 + v) - 1 in double, rounded to float;
-// out = t / (alpha + t) when t > 0, else 0.
-void cPlanesRows(const CLayerGeometry& geometry, const float* terms, int count, float alpha,
-                 const float* v, int y0, int y1, float* out);
+// The inhibitory input of every C-cell position: the sum of d' * u over k', dy, dx, then divided
+// by K. Shared by all C-planes of the layer.
+void cInhibitionRows(const CLayerGeometry& geometry, const float* sCells, float dPrime, int y0,
+                     int y1, float* v);
+// C-cells of `count` planes, each from its own S-plane (sCells [k] for out [k]): e = the sum of
+// d * u over its window; t = (1 + e) / (1 + v) - 1 in double, rounded to float; out = t / (alpha
+// + t) when t > 0, else 0.
+void cPlanesRows(const CLayerGeometry& geometry, const float* sCells, int count, float d,
+                 float alpha, const float* v, int y0, int y1, float* out);
 
 float cInhibitionCell(const CLayerGeometry& geometry, const float* sCells, float dPrime, int y,
                       int x);

@@ -301,12 +301,14 @@ void sPlanesRows(const SLayerGeometry& geometry, const float* source, const floa
 }
 
 // ---------------------------------------------------------------- window sums
-// Sums of precomputed terms over the windows: `planes` planes of terms of side sourceSide, each
-// sum in the order plane, dy, dx.
+// Sums over the windows of `planes` planes of side sourceSide, each sum in the order plane, dy,
+// dx: of the cells themselves (the precomputed squares of the S-cells' inhibition), or with
+// SCALED of scale * u (the C-cells: d * u).
 
 // The sums for n padded cells of a chunk whose first source cell is `origin`.
-inline void termSums(int planes, int sourceSide, int mask, const float* origin, int n,
-                     float* sums) {
+template <bool SCALED>
+inline void termSums(int planes, int sourceSide, int mask, const float* origin, float scale,
+                     int n, float* sums) {
     const size_t planeStride = static_cast<size_t>(sourceSide) * sourceSide;
     auto block = [&]<int V>(int i) {
         Vector acc[V];
@@ -317,8 +319,13 @@ inline void termSums(int planes, int sourceSide, int mask, const float* origin, 
                 const float* row =
                     origin + plane * planeStride + static_cast<size_t>(dy) * sourceSide + i;
                 for (int dx = 0; dx < mask; ++dx) {
-                    for (int k = 0; k < V; ++k)
-                        acc[k] = acc[k] + loadVector(row + dx + k * LANES);
+                    for (int k = 0; k < V; ++k) {
+                        if constexpr (SCALED) {
+                            acc[k] = acc[k] + scale * loadVector(row + dx + k * LANES);
+                        } else {
+                            acc[k] = acc[k] + loadVector(row + dx + k * LANES);
+                        }
+                    }
                 }
             }
         }
@@ -329,28 +336,34 @@ inline void termSums(int planes, int sourceSide, int mask, const float* origin, 
 }
 
 // The sums for the cells [x0, side) of row y, by passes.
-inline void termRowSums(int planes, int sourceSide, int mask, int side, const float* terms, int y,
-                        int x0, float* acc) {
+template <bool SCALED>
+inline void termRowSums(int planes, int sourceSide, int mask, int side, const float* terms,
+                        float scale, int y, int x0, float* acc) {
     rowPasses(planes, static_cast<size_t>(sourceSide) * sourceSide, sourceSide, mask, side, y, x0,
-              terms, acc,
-              [](float* sum, int, int, int, const float* t, int n) { addTerms(sum, t, n); });
+              terms, acc, [scale](float* sum, int, int, int, const float* t, int n) {
+                  if constexpr (SCALED) {
+                      addProducts(sum, scale, t, n);
+                  } else {
+                      addTerms(sum, t, n);
+                  }
+              });
 }
 
 // out [y][x] = finish(sum) for every cell of rows [y0, y1) of a layer of side `side`.
-template <typename Finish>
+template <bool SCALED, typename Finish>
 inline void windowSumRows(int planes, int sourceSide, int mask, int side, const float* terms,
-                          int y0, int y1, float* out, Finish finish) {
+                          float scale, int y0, int y1, float* out, Finish finish) {
     const int whole = wholeExtent(side, sourceSide, mask);
     float sums[CHUNK_CELLS];
     forEachChunk(y0, std::min(y1, whole), sourceSide, [&](int ya, int yb) {
         const int n = (yb - 1 - ya) * sourceSide + whole;
         if (n >= LANES) {
-            termSums(planes, sourceSide, mask, terms + static_cast<size_t>(ya) * sourceSide, n,
-                     sums);
+            termSums<SCALED>(planes, sourceSide, mask,
+                             terms + static_cast<size_t>(ya) * sourceSide, scale, n, sums);
         } else {
             for (int y = ya; y < yb; ++y)
-                termRowSums(planes, sourceSide, mask, side, terms, y, 0,
-                            sums + (y - ya) * sourceSide);
+                termRowSums<SCALED>(planes, sourceSide, mask, side, terms, scale, y, 0,
+                                    sums + (y - ya) * sourceSide);
         }
         for (int y = ya; y < yb; ++y) {
             float* cells = out + static_cast<size_t>(y) * side;
@@ -363,7 +376,7 @@ inline void windowSumRows(int planes, int sourceSide, int mask, int side, const 
     for (int y = y0; y < y1; ++y) {
         const int x0 = y < whole ? whole : 0;
         if (x0 >= side) continue;
-        termRowSums(planes, sourceSide, mask, side, terms, y, x0, row);
+        termRowSums<SCALED>(planes, sourceSide, mask, side, terms, scale, y, x0, row);
         float* cells = out + static_cast<size_t>(y) * side;
         for (int x = x0; x < side; ++x)
             cells[x] = finish(row[x - x0]);
@@ -372,20 +385,26 @@ inline void windowSumRows(int planes, int sourceSide, int mask, int side, const 
 
 void sInhibitionRows(const SLayerGeometry& geometry, const float* squares, int y0, int y1,
                      float* v) {
-    windowSumRows(geometry.inputPlanes, geometry.sourceSide, geometry.maskSide, geometry.side,
-                  squares, y0, y1, v, [](float w) { return std::sqrt(w); });
+    windowSumRows<false>(geometry.inputPlanes, geometry.sourceSide, geometry.maskSide,
+                         geometry.side, squares, 1.0f, y0, y1, v,
+                         [](float w) { return std::sqrt(w); });
 }
 
-void cInhibitionRows(const CLayerGeometry& geometry, const float* terms, int y0, int y1,
-                     float* v) {
+void sSquaresOf(const float* source, size_t count, float g, float* squares) {
+    for (size_t i = 0; i < count; ++i)
+        squares[i] = g * source[i] * source[i];
+}
+
+void cInhibitionRows(const CLayerGeometry& geometry, const float* sCells, float dPrime, int y0,
+                     int y1, float* v) {
     const float planes = static_cast<float>(geometry.planes);
-    windowSumRows(geometry.planes, geometry.sourceSide, geometry.maskSide, geometry.side, terms,
-                  y0, y1, v, [planes](float sum) { return sum / planes; });
+    windowSumRows<true>(geometry.planes, geometry.sourceSide, geometry.maskSide, geometry.side,
+                        sCells, dPrime, y0, y1, v, [planes](float sum) { return sum / planes; });
 }
 
 // ---------------------------------------------------------------- C-layer
-void cPlanesRows(const CLayerGeometry& geometry, const float* terms, int count, float alpha,
-                 const float* v, int y0, int y1, float* out) {
+void cPlanesRows(const CLayerGeometry& geometry, const float* sCells, int count, float d,
+                 float alpha, const float* v, int y0, int y1, float* out) {
     const int side = geometry.side;
     const int sourceSide = geometry.sourceSide;
     const size_t planeStride = static_cast<size_t>(sourceSide) * sourceSide;
@@ -393,17 +412,17 @@ void cPlanesRows(const CLayerGeometry& geometry, const float* terms, int count, 
     const int whole = wholeExtent(side, sourceSide, geometry.maskSide);
     float sums[CHUNK_CELLS];
     for (int p = 0; p < count; ++p) {
-        const float* own = terms + p * planeStride;
+        const float* own = sCells + p * planeStride;
         float* cells = out + p * outStride;
         forEachChunk(y0, std::min(y1, whole), sourceSide, [&](int ya, int yb) {
             const int n = (yb - 1 - ya) * sourceSide + whole;
             if (n >= LANES) {
-                termSums(1, sourceSide, geometry.maskSide,
-                         own + static_cast<size_t>(ya) * sourceSide, n, sums);
+                termSums<true>(1, sourceSide, geometry.maskSide,
+                               own + static_cast<size_t>(ya) * sourceSide, d, n, sums);
             } else {
                 for (int y = ya; y < yb; ++y)
-                    termRowSums(1, sourceSide, geometry.maskSide, side, own, y, 0,
-                                sums + (y - ya) * sourceSide);
+                    termRowSums<true>(1, sourceSide, geometry.maskSide, side, own, d, y, 0,
+                                      sums + (y - ya) * sourceSide);
             }
             for (int y = ya; y < yb; ++y) {
                 const float* e = sums + (y - ya) * sourceSide;
@@ -418,7 +437,7 @@ void cPlanesRows(const CLayerGeometry& geometry, const float* terms, int count, 
         for (int y = y0; y < y1; ++y) {
             const int x0 = y < whole ? whole : 0;
             if (x0 >= side) continue;
-            termRowSums(1, sourceSide, geometry.maskSide, side, own, y, x0, row);
+            termRowSums<true>(1, sourceSide, geometry.maskSide, side, own, d, y, x0, row);
             const float* vRow = v + static_cast<size_t>(y) * side;
             float* cellRow = cells + static_cast<size_t>(y) * side;
             for (int x = x0; x < side; ++x)

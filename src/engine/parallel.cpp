@@ -18,8 +18,9 @@
 
 namespace {
 
-// How long a worker keeps spinning for the next job before it sleeps.
-constexpr auto SPIN_TIME = std::chrono::microseconds(100);
+// How long a worker keeps spinning for the next job before it sleeps, and the caller for the
+// workers' last chunks before it yields.
+constexpr auto SPIN_TIME = std::chrono::microseconds(50);
 
 // The job word: generation (32 bits), chunks (16 bits), next chunk to take (16 bits).
 constexpr uint64_t packJob(uint32_t generation, int chunks, int next) {
@@ -167,9 +168,14 @@ void runChunks(int chunks, void (*job)(void* context, int chunk), void* context)
     pool.context = context;
     pool.done.store(0, std::memory_order_relaxed);
     takeChunks(publish(chunks));
+    // The last chunks are in the workers' hands: spin for a short while, then let the system
+    // run whatever it holds up (a worker among them, when the processors are busy).
+    const auto start = std::chrono::steady_clock::now();
+    bool spinning = true;
     for (int spin = 0; pool.done.load(std::memory_order_acquire) != chunks; ++spin) {
-        if (spin < 20000) {
+        if (spinning) {
             spinPause();
+            if (spin % 64 == 63) spinning = std::chrono::steady_clock::now() - start < SPIN_TIME;
         } else {
             std::this_thread::yield();
         }

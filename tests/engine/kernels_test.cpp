@@ -134,19 +134,17 @@ TEST_F(Kernels, CLayerFastMatchesReferenceBitForBit) {
                 }
             }
         }
-        std::vector<float> terms(sCells.size());
-        cTermsOf(sCells.data(), sCells.size(), d, terms.data());
         for (const VectorSet set : availableSets()) {
             ASSERT_TRUE(useVectorSet(set));
             for (int parts = 1; parts <= 3; ++parts) {
                 SCOPED_TRACE(testing::Message() << vectorSetName(set) << ", " << parts << " parts");
                 std::vector<float> v(cells(c.side), -1.0f), fast(expected.size(), -1.0f);
                 inShares(c.side, parts, [&](int y0, int y1) {
-                    cInhibitionRows(geometry, terms.data(), y0, y1, v.data());
+                    cInhibitionRows(geometry, sCells.data(), d, y0, y1, v.data());
                 });
                 inShares(c.side, parts, [&](int y0, int y1) {
-                    cPlanesRows(geometry, terms.data(), c.sourcePlanes, alpha, v.data(), y0, y1,
-                                fast.data());
+                    cPlanesRows(geometry, sCells.data(), c.sourcePlanes, d, alpha, v.data(), y0,
+                                y1, fast.data());
                 });
                 EXPECT_TRUE(sameBits(expectedV.data(), v.data(), v.size())) << "v";
                 EXPECT_TRUE(sameBits(expected.data(), fast.data(), fast.size())) << "C-cells";
@@ -289,10 +287,10 @@ TEST_F(ForwardPass, FreshWeightsAndEmptyInput) {
         EXPECT_EQ(u, 0.0f);
 }
 
-// A structure with clipped windows and odd sides, more planes than a block of the threads:
+// A structure with clipped windows, odd sides and more planes than a block of the threads:
 // every instruction set and every thread count gives the same bits.
 TEST_F(ForwardPass, SameBitsWithEveryThreadCountAndInstructionSet) {
-    buildNet({{1, 21, 1}, {11, 19, 4}, {11, 17, 3}, {9, 15, 3}, {9, 13, 5}});
+    buildNet({{1, 21, 1}, {18, 19, 4}, {18, 17, 3}, {9, 15, 3}, {9, 13, 5}});
     std::mt19937 random(8);
     fillRandom(net.input, random, 1.0f, 0.4);
     for (int m = 1; m <= 2; ++m) {
