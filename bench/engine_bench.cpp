@@ -5,7 +5,8 @@
 // product, sum, quotient and root of the formulas counts as one; the h and t of each cell,
 // evaluated in double, count as the six operations of their formula; the plane-independent
 // terms are counted once per position, as the engine computes them) and the share of this
-// machine's peak at the engine's thread count. The peak is measured here: vector multiplies
+// machine's peak at the same number of threads (each runs on one engine thread and on two). The
+// peak is measured here: vector multiplies
 // and vector adds on independent registers, separately (the engine may not fuse them), at the
 // widest vectors the processor offers, on one thread and on two, over the processor time the
 // threads get (so other programs running at the same time do not lower it).
@@ -239,36 +240,51 @@ double patternOperations() {
     return operations;
 }
 
-// Runs `body` for the benchmark's iterations and reports the time per iteration (by the
-// library), the operations per second and their share of the peak at the engine's threads.
+// Runs `body` on `threads` engine threads for the benchmark's iterations and reports the time
+// per iteration (by the library), the operations per second and their share of the peak at
+// that number of threads.
 template <typename Body>
-void measure(benchmark::State& state, double operations, Body body) {
+void measure(benchmark::State& state, int threads, double operations, Body body) {
+    const int kept = workerThreads();
+    setWorkerThreads(threads);
+    body();  // the pool started and the scratch planes grown before timing
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         body();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    setWorkerThreads(kept);
     const double rate = operations * static_cast<double>(state.iterations()) / seconds;
-    const int threads = workerThreads();
     state.counters["GFLOP/s"] = rate / 1e9;
     state.counters["peak%"] = 100.0 * rate / peakAt(threads);
-    state.counters["threads"] = threads;
+}
+
+// Every benchmark of the engine on one thread and on two.
+void onThreads(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+}
+void layersOnThreads(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgNames({"module", "threads"})
+        ->ArgsProduct({benchmark::CreateDenseRange(1, MODULES, 1), {1, 2}})
+        ->Unit(benchmark::kMillisecond);
 }
 
 // ---------------------------------------------------------------- layers
 void BM_SLayer(benchmark::State& state) {
     buildLargeNet();
     const int m = static_cast<int>(state.range(0));
-    measure(state, sLayerOperations(m), [m] { benchmark::DoNotOptimize(computeSLayer(m)); });
+    measure(state, static_cast<int>(state.range(1)), sLayerOperations(m),
+            [m] { benchmark::DoNotOptimize(computeSLayer(m)); });
 }
-BENCHMARK(BM_SLayer)->DenseRange(1, MODULES)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SLayer)->Apply(layersOnThreads);
 
 void BM_CLayer(benchmark::State& state) {
     buildLargeNet();
     const int m = static_cast<int>(state.range(0));
-    measure(state, cLayerOperations(m), [m] { benchmark::DoNotOptimize(computeCLayer(m)); });
+    measure(state, static_cast<int>(state.range(1)), cLayerOperations(m),
+            [m] { benchmark::DoNotOptimize(computeCLayer(m)); });
 }
-BENCHMARK(BM_CLayer)->DenseRange(1, MODULES)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CLayer)->Apply(layersOnThreads);
 
 // Module 4's S-layer one cell at a time through the reference kernel, for comparison.
 void BM_SLayerReference(benchmark::State& state) {
@@ -279,7 +295,7 @@ void BM_SLayerReference(benchmark::State& state) {
                                   module.sSide};
     const float g =
         reciprocalOf(int64_t{geometry.maskSide} * geometry.maskSide * geometry.inputPlanes);
-    measure(state, sLayerOperations(m), [&] {
+    measure(state, 1, sLayerOperations(m), [&] {
         for (int k = 0; k < module.planes; ++k) {
             float* out = sPlane(m, k);
             for (int y = 0; y < geometry.side; ++y) {
@@ -299,21 +315,22 @@ BENCHMARK(BM_SLayerReference)->Arg(4)->Unit(benchmark::kMillisecond);
 // The forward pass of one pattern: the input layer and the four modules.
 void BM_ForwardPass(benchmark::State& state) {
     buildLargeNet();
-    measure(state, patternOperations(), [] {
+    measure(state, static_cast<int>(state.range(0)), patternOperations(), [] {
         presentPattern();
         for (int m = 1; m <= MODULES; ++m)
             benchmark::DoNotOptimize(computeModule(m));
     });
 }
-BENCHMARK(BM_ForwardPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ForwardPass)->Apply(onThreads);
 
 // A whole recognition of one pattern: the forward pass and the decision (parameter 0: no
 // search over r).
 void BM_Recognition(benchmark::State& state) {
     buildLargeNet();
-    measure(state, patternOperations(), [] { benchmark::DoNotOptimize(recognisePattern()); });
+    measure(state, static_cast<int>(state.range(0)), patternOperations(),
+            [] { benchmark::DoNotOptimize(recognisePattern()); });
 }
-BENCHMARK(BM_Recognition)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Recognition)->Apply(onThreads);
 
 // ---------------------------------------------------------------- learning
 // One learning step of module m (the forward pass is not part of it); the weights are put
@@ -344,8 +361,9 @@ void BM_TrainEpoch(benchmark::State& state) {
         for (int i = 1; i <= m; ++i)
             operations += PATTERNS * (sLayerOperations(i) + cLayerOperations(i));
     }
-    measure(state, operations, [] { benchmark::DoNotOptimize(trainNet()); });
+    measure(state, static_cast<int>(state.range(0)), operations,
+            [] { benchmark::DoNotOptimize(trainNet()); });
 }
-BENCHMARK(BM_TrainEpoch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrainEpoch)->Apply(onThreads);
 
 }  // namespace

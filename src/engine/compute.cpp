@@ -28,10 +28,9 @@ int afterPlane(bool listing, const float* plane, int side) {
 }
 
 // Work planes of the layer being computed, kept between calls so that a pass allocates nothing
-// once it has run: the inhibition plane shared by all planes of the layer, the squares of the
-// S-cells' inhibition, and the old values of a block of planes computed together.
+// once it has run: the inhibition plane shared by all planes of the layer and the old values of
+// a block of planes computed together.
 std::vector<float> inhibitionScratch;
-std::vector<float> squareScratch;
 std::vector<float> blockScratch;
 
 float* scratchOf(std::vector<float>& scratch, size_t cells) {
@@ -167,17 +166,14 @@ int computeSLayer(int m) {
     const ModuleStorage& module = net.modules[m];
     const SLayerGeometry geometry = sLayerGeometry(m);
     const int side = geometry.side;
-    const size_t sourceCells = static_cast<size_t>(geometry.sourceSide) * geometry.sourceSide;
     const float* source = cPlane(m - 1, 0);
     const float r = netDefinition.r[m];
     const bool listing = sPlaneListingActive();
     if (listing) listLayerBanner("US", m);
-    float* squares = scratchOf(squareScratch, geometry.inputPlanes * sourceCells);
     const float g = sGain(geometry);
-    sSquaresOf(source, geometry.inputPlanes * sourceCells, g, squares);
     float* v = scratchOf(inhibitionScratch, static_cast<size_t>(side) * side);
     return computePlanes(m, module.planes, side, listing, "S", sPlane,
-                         [&](int y0, int y1) { sInhibitionRows(geometry, squares, y0, y1, v); },
+                         [&](int y0, int y1) { sInhibitionRows(geometry, source, g, y0, y1, v); },
                          [&](int k0, int count, float* out, int y0, int y1) {
                              sPlanesRows(geometry, source, excitatoryMask(m, k0, 0),
                                          &inhibitoryWeight(m, k0), count, r, v, y0, y1, out);

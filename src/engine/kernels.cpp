@@ -57,22 +57,19 @@ namespace {
 
 // The fast kernels of one instruction set.
 struct KernelTable {
-    decltype(&portable::sSquaresOf) sSquaresOf;
     decltype(&portable::sInhibitionRows) sInhibitionRows;
     decltype(&portable::sPlanesRows) sPlanesRows;
     decltype(&portable::cInhibitionRows) cInhibitionRows;
     decltype(&portable::cPlanesRows) cPlanesRows;
 };
 
-const KernelTable PORTABLE_KERNELS = {portable::sSquaresOf, portable::sInhibitionRows,
-                                      portable::sPlanesRows, portable::cInhibitionRows,
-                                      portable::cPlanesRows};
+const KernelTable PORTABLE_KERNELS = {portable::sInhibitionRows, portable::sPlanesRows,
+                                      portable::cInhibitionRows, portable::cPlanesRows};
 #ifdef DORV_WIDE_VECTORS
-const KernelTable AVX2_KERNELS = {avx2::sSquaresOf, avx2::sInhibitionRows, avx2::sPlanesRows,
+const KernelTable AVX2_KERNELS = {avx2::sInhibitionRows, avx2::sPlanesRows,
                                   avx2::cInhibitionRows, avx2::cPlanesRows};
-const KernelTable AVX512_KERNELS = {avx512::sSquaresOf, avx512::sInhibitionRows,
-                                    avx512::sPlanesRows, avx512::cInhibitionRows,
-                                    avx512::cPlanesRows};
+const KernelTable AVX512_KERNELS = {avx512::sInhibitionRows, avx512::sPlanesRows,
+                                    avx512::cInhibitionRows, avx512::cPlanesRows};
 #endif
 
 const KernelTable* kernelTable = nullptr;  // chosen at the first call
@@ -136,13 +133,9 @@ const char* vectorSetName(VectorSet set) {
 }
 
 // ---------------------------------------------------------------- the fast kernels
-void sSquaresOf(const float* source, size_t count, float g, float* squares) {
-    kernels().sSquaresOf(source, count, g, squares);
-}
-
-void sInhibitionRows(const SLayerGeometry& geometry, const float* squares, int y0, int y1,
+void sInhibitionRows(const SLayerGeometry& geometry, const float* source, float g, int y0, int y1,
                      float* v) {
-    kernels().sInhibitionRows(geometry, squares, y0, y1, v);
+    kernels().sInhibitionRows(geometry, source, g, y0, y1, v);
 }
 
 void sPlanesRows(const SLayerGeometry& geometry, const float* source, const float* masks,

@@ -50,11 +50,9 @@ inline float reciprocalOf(int64_t n) {
 // source [kappa][y][x] (K' planes of side s'); masks [k][kappa][dy][dx] (the masks of `count`
 // consecutive S-planes); b [k]; v [y][x] and each output plane [y][x] (side s); out [k][y][x].
 //
-// The terms of the S-cells' inhibition: (g * u) * u for every source cell.
-void sSquaresOf(const float* source, size_t count, float g, float* squares);
-// The inhibitory input v of every S-cell position: sqrt of the sum of the squares over kappa, dy,
-// dx. It does not depend on the S-plane, so one v-plane serves the whole layer.
-void sInhibitionRows(const SLayerGeometry& geometry, const float* squares, int y0, int y1,
+// The inhibitory input v of every S-cell position: sqrt of the sum of (g * u) * u over kappa,
+// dy, dx. It does not depend on the S-plane, so one v-plane serves the whole layer.
+void sInhibitionRows(const SLayerGeometry& geometry, const float* source, float g, int y0, int y1,
                      float* v);
 // S-cells of `count` planes: e = sum of a * u over kappa, dy, dx; h = (1 + e) / (1 + (r / (1 +
 // r)) * b * v) - 1 in double, rounded to float; out = r * h when h > 0, else 0.

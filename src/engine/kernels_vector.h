@@ -302,11 +302,13 @@ void sPlanesRows(const SLayerGeometry& geometry, const float* source, const floa
 
 // ---------------------------------------------------------------- window sums
 // Sums over the windows of `planes` planes of side sourceSide, each sum in the order plane, dy,
-// dx: of the cells themselves (the precomputed squares of the S-cells' inhibition), or with
-// SCALED of scale * u (the C-cells: d * u).
+// dx, of the terms of cells u: scale * u (SCALED: the C-cells' d * u) or (scale * u) * u
+// (SQUARED: the S-cells' inhibition, (g * u) * u).
+
+enum class Term { SCALED, SQUARED };
 
 // The sums for n padded cells of a chunk whose first source cell is `origin`.
-template <bool SCALED>
+template <Term TERM>
 inline void termSums(int planes, int sourceSide, int mask, const float* origin, float scale,
                      int n, float* sums) {
     const size_t planeStride = static_cast<size_t>(sourceSide) * sourceSide;
@@ -320,10 +322,11 @@ inline void termSums(int planes, int sourceSide, int mask, const float* origin, 
                     origin + plane * planeStride + static_cast<size_t>(dy) * sourceSide + i;
                 for (int dx = 0; dx < mask; ++dx) {
                     for (int k = 0; k < V; ++k) {
-                        if constexpr (SCALED) {
-                            acc[k] = acc[k] + scale * loadVector(row + dx + k * LANES);
+                        const Vector u = loadVector(row + dx + k * LANES);
+                        if constexpr (TERM == Term::SCALED) {
+                            acc[k] = acc[k] + scale * u;
                         } else {
-                            acc[k] = acc[k] + loadVector(row + dx + k * LANES);
+                            acc[k] = acc[k] + scale * u * u;
                         }
                     }
                 }
@@ -336,21 +339,21 @@ inline void termSums(int planes, int sourceSide, int mask, const float* origin, 
 }
 
 // The sums for the cells [x0, side) of row y, by passes.
-template <bool SCALED>
+template <Term TERM>
 inline void termRowSums(int planes, int sourceSide, int mask, int side, const float* terms,
                         float scale, int y, int x0, float* acc) {
     rowPasses(planes, static_cast<size_t>(sourceSide) * sourceSide, sourceSide, mask, side, y, x0,
-              terms, acc, [scale](float* sum, int, int, int, const float* t, int n) {
-                  if constexpr (SCALED) {
-                      addProducts(sum, scale, t, n);
+              terms, acc, [scale](float* sum, int, int, int, const float* u, int n) {
+                  if constexpr (TERM == Term::SCALED) {
+                      addProducts(sum, scale, u, n);
                   } else {
-                      addTerms(sum, t, n);
+                      addWeightedSquares(sum, scale, u, n);
                   }
               });
 }
 
 // out [y][x] = finish(sum) for every cell of rows [y0, y1) of a layer of side `side`.
-template <bool SCALED, typename Finish>
+template <Term TERM, typename Finish>
 inline void windowSumRows(int planes, int sourceSide, int mask, int side, const float* terms,
                           float scale, int y0, int y1, float* out, Finish finish) {
     const int whole = wholeExtent(side, sourceSide, mask);
@@ -358,11 +361,11 @@ inline void windowSumRows(int planes, int sourceSide, int mask, int side, const 
     forEachChunk(y0, std::min(y1, whole), sourceSide, [&](int ya, int yb) {
         const int n = (yb - 1 - ya) * sourceSide + whole;
         if (n >= LANES) {
-            termSums<SCALED>(planes, sourceSide, mask,
+            termSums<TERM>(planes, sourceSide, mask,
                              terms + static_cast<size_t>(ya) * sourceSide, scale, n, sums);
         } else {
             for (int y = ya; y < yb; ++y)
-                termRowSums<SCALED>(planes, sourceSide, mask, side, terms, scale, y, 0,
+                termRowSums<TERM>(planes, sourceSide, mask, side, terms, scale, y, 0,
                                     sums + (y - ya) * sourceSide);
         }
         for (int y = ya; y < yb; ++y) {
@@ -376,29 +379,24 @@ inline void windowSumRows(int planes, int sourceSide, int mask, int side, const 
     for (int y = y0; y < y1; ++y) {
         const int x0 = y < whole ? whole : 0;
         if (x0 >= side) continue;
-        termRowSums<SCALED>(planes, sourceSide, mask, side, terms, scale, y, x0, row);
+        termRowSums<TERM>(planes, sourceSide, mask, side, terms, scale, y, x0, row);
         float* cells = out + static_cast<size_t>(y) * side;
         for (int x = x0; x < side; ++x)
             cells[x] = finish(row[x - x0]);
     }
 }
 
-void sInhibitionRows(const SLayerGeometry& geometry, const float* squares, int y0, int y1,
+void sInhibitionRows(const SLayerGeometry& geometry, const float* source, float g, int y0, int y1,
                      float* v) {
-    windowSumRows<false>(geometry.inputPlanes, geometry.sourceSide, geometry.maskSide,
-                         geometry.side, squares, 1.0f, y0, y1, v,
-                         [](float w) { return std::sqrt(w); });
-}
-
-void sSquaresOf(const float* source, size_t count, float g, float* squares) {
-    for (size_t i = 0; i < count; ++i)
-        squares[i] = g * source[i] * source[i];
+    windowSumRows<Term::SQUARED>(geometry.inputPlanes, geometry.sourceSide, geometry.maskSide,
+                                 geometry.side, source, g, y0, y1, v,
+                                 [](float w) { return std::sqrt(w); });
 }
 
 void cInhibitionRows(const CLayerGeometry& geometry, const float* sCells, float dPrime, int y0,
                      int y1, float* v) {
     const float planes = static_cast<float>(geometry.planes);
-    windowSumRows<true>(geometry.planes, geometry.sourceSide, geometry.maskSide, geometry.side,
+    windowSumRows<Term::SCALED>(geometry.planes, geometry.sourceSide, geometry.maskSide, geometry.side,
                         sCells, dPrime, y0, y1, v, [planes](float sum) { return sum / planes; });
 }
 
@@ -417,11 +415,11 @@ void cPlanesRows(const CLayerGeometry& geometry, const float* sCells, int count,
         forEachChunk(y0, std::min(y1, whole), sourceSide, [&](int ya, int yb) {
             const int n = (yb - 1 - ya) * sourceSide + whole;
             if (n >= LANES) {
-                termSums<true>(1, sourceSide, geometry.maskSide,
+                termSums<Term::SCALED>(1, sourceSide, geometry.maskSide,
                                own + static_cast<size_t>(ya) * sourceSide, d, n, sums);
             } else {
                 for (int y = ya; y < yb; ++y)
-                    termRowSums<true>(1, sourceSide, geometry.maskSide, side, own, d, y, 0,
+                    termRowSums<Term::SCALED>(1, sourceSide, geometry.maskSide, side, own, d, y, 0,
                                       sums + (y - ya) * sourceSide);
             }
             for (int y = ya; y < yb; ++y) {
@@ -437,7 +435,7 @@ void cPlanesRows(const CLayerGeometry& geometry, const float* sCells, int count,
         for (int y = y0; y < y1; ++y) {
             const int x0 = y < whole ? whole : 0;
             if (x0 >= side) continue;
-            termRowSums<true>(1, sourceSide, geometry.maskSide, side, own, d, y, x0, row);
+            termRowSums<Term::SCALED>(1, sourceSide, geometry.maskSide, side, own, d, y, x0, row);
             const float* vRow = v + static_cast<size_t>(y) * side;
             float* cellRow = cells + static_cast<size_t>(y) * side;
             for (int x = x0; x < side; ++x)

@@ -94,15 +94,13 @@ TEST_F(Kernels, SLayerFastMatchesReferenceBitForBit) {
                 }
             }
         }
-        std::vector<float> squares(source.size());
-        sSquaresOf(source.data(), source.size(), g, squares.data());
         for (const VectorSet set : availableSets()) {
             ASSERT_TRUE(useVectorSet(set));
             for (int parts = 1; parts <= 3; ++parts) {
                 SCOPED_TRACE(testing::Message() << vectorSetName(set) << ", " << parts << " parts");
                 std::vector<float> v(cells(c.side), -1.0f), fast(expected.size(), -1.0f);
                 inShares(c.side, parts, [&](int y0, int y1) {
-                    sInhibitionRows(geometry, squares.data(), y0, y1, v.data());
+                    sInhibitionRows(geometry, source.data(), g, y0, y1, v.data());
                 });
                 inShares(c.side, parts, [&](int y0, int y1) {
                     sPlanesRows(geometry, source.data(), masks.data(), b.data(), c.planes, r,
