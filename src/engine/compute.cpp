@@ -60,6 +60,13 @@ void shareItems(int count, Items items) {
 // back those after the current plane. With an active listing the planes go one at a time.
 constexpr int PLANES_PER_BLOCK = 16;
 
+// How the threads share a block of planes: chunks of `planes` planes times `rowShares` shares of
+// the rows.
+struct Share {
+    int planes;
+    int rowShares;
+};
+
 // Copies rows [y0, y1) of `planes` planes of side `side` from one block of planes to another.
 void copyRows(const float* from, float* to, int planes, int side, int y0, int y1) {
     const size_t cells = static_cast<size_t>(side) * side;
@@ -76,18 +83,25 @@ void copyRows(const float* from, float* to, int planes, int side, int y0, int y1
 // out [p][y][x]. After each plane, the listing and the keyboard; 1 when cancelled.
 template <typename Shared, typename Compute>
 int computePlanes(int m, int planes, int side, bool listing, const char* kind,
-                  float* (*netPlane)(int, int), Shared shared, Compute compute) {
+                  float* (*netPlane)(int, int), Share share, Shared shared, Compute compute) {
     const size_t cells = static_cast<size_t>(side) * side;
     const int block = listing ? 1 : PLANES_PER_BLOCK;
     float* old = scratchOf(blockScratch, block * cells);
+    shareItems(side, shared);
     for (int k0 = 0; k0 < planes; k0 += block) {
         const int count = std::min(block, planes - k0);
         float* out = netPlane(m, k0);
-        shareItems(side, [&](int y0, int y1) {
-            if (k0 == 0) shared(y0, y1);
-            if (count > 1) copyRows(out, old, count, side, y0, y1);
-            compute(k0, count, out, y0, y1);
-        });
+        const int groups = (count + share.planes - 1) / share.planes;
+        const int rowShares = workerThreads() == 1 ? 1 : std::min(side, share.rowShares);
+        auto job = [&](int chunk) {
+            const int p0 = chunk / rowShares * share.planes;
+            const int p1 = std::min(count, p0 + share.planes);
+            const PartRange rows = partOf(side, chunk % rowShares, rowShares);
+            if (rows.first == rows.end) return;
+            if (count > 1) copyRows(out + p0 * cells, old + p0 * cells, p1 - p0, side, rows.first, rows.end);
+            compute(k0 + p0, p1 - p0, out + p0 * cells, rows.first, rows.end);
+        };
+        runChunks(groups * rowShares, job);
         for (int k = k0; k < k0 + count; ++k) {
             if (listing) listPlaneHeading(kind, k);
             if (afterPlane(listing, netPlane(m, k), side) != 0) {
@@ -172,7 +186,7 @@ int computeSLayer(int m) {
     if (listing) listLayerBanner("US", m);
     const float g = sGain(geometry);
     float* v = scratchOf(inhibitionScratch, static_cast<size_t>(side) * side);
-    return computePlanes(m, module.planes, side, listing, "S", sPlane,
+    return computePlanes(m, module.planes, side, listing, "S", sPlane, Share{4, 2},
                          [&](int y0, int y1) { sInhibitionRows(geometry, source, g, y0, y1, v); },
                          [&](int k0, int count, float* out, int y0, int y1) {
                              sPlanesRows(geometry, source, excitatoryMask(m, k0, 0),
@@ -192,7 +206,7 @@ int computeCLayer(int m) {
     const float d = cGain(geometry);
     float* v = scratchOf(inhibitionScratch, static_cast<size_t>(side) * side);
     const float alpha = netDefinition.alpha;
-    return computePlanes(m, module.planes, side, listing, "C", cPlane,
+    return computePlanes(m, module.planes, side, listing, "C", cPlane, Share{1, 1},
                          [&](int y0, int y1) { cInhibitionRows(geometry, sCells, d, y0, y1, v); },
                          [&](int k0, int count, float* out, int y0, int y1) {
                              cPlanesRows(geometry, sCells + k0 * sourceCells, count, d, alpha, v,
