@@ -27,11 +27,9 @@ int afterPlane(bool listing, const float* plane, int side) {
     return escapeAmongWaitingKeys() ? 1 : 0;
 }
 
-// Work planes of the layer being computed, kept between calls so that a pass allocates nothing
-// once it has run: the inhibition plane shared by all planes of the layer and the old values of
-// a block of planes computed together.
+// The inhibition plane shared by all planes of the layer being computed, kept between calls so
+// that a pass allocates nothing once it has run.
 std::vector<float> inhibitionScratch;
-std::vector<float> blockScratch;
 
 float* scratchOf(std::vector<float>& scratch, size_t cells) {
     if (scratch.size() < cells) scratch.resize(cells);
@@ -54,10 +52,10 @@ void shareItems(int count, Items items) {
     runChunks(shares, job);
 }
 
-// Planes computed together by the threads. The keyboard is still looked at after each plane, in
-// order, and a cancel leaves the planes after the current one with their old values: the threads
-// keep the old values of a block's planes aside as they write the new ones, and a cancel puts
-// back those after the current plane. With an active listing the planes go one at a time.
+// Planes computed together by the threads, in place. The keyboard is still looked at after each
+// plane, in order; a cancel seen after a plane leaves the later planes of its block with their
+// new values and the planes of later blocks with their old ones. With an active listing the
+// planes go one at a time, so a cancel at the pause leaves every later plane as it was.
 constexpr int PLANES_PER_BLOCK = 16;
 
 // How the threads share a block of planes: chunks of `planes` planes times `rowShares` shares of
@@ -67,48 +65,31 @@ struct Share {
     int rowShares;
 };
 
-// Copies rows [y0, y1) of `planes` planes of side `side` from one block of planes to another.
-void copyRows(const float* from, float* to, int planes, int side, int y0, int y1) {
-    const size_t cells = static_cast<size_t>(side) * side;
-    const size_t start = static_cast<size_t>(y0) * side;
-    const size_t length = static_cast<size_t>(y1 - y0) * side;
-    for (int p = 0; p < planes; ++p)
-        std::copy_n(from + p * cells + start, length, to + p * cells + start);
-}
-
 // The planes of one layer of module m (netPlane gives plane k; the planes are consecutive),
-// computed in blocks: shared(y0, y1) computes rows [y0, y1) of what all planes share (the first
-// block does it, each share of rows before its planes, since a row of a plane needs the same row
-// of it alone); compute(k0, count, out, y0, y1) fills rows [y0, y1) of `count` planes from k0 in
+// computed in blocks: shared(y0, y1) computes rows [y0, y1) of what all planes share, before
+// any plane; compute(k0, count, out, y0, y1) fills rows [y0, y1) of `count` planes from k0 in
 // out [p][y][x]. After each plane, the listing and the keyboard; 1 when cancelled.
 template <typename Shared, typename Compute>
 int computePlanes(int m, int planes, int side, bool listing, const char* kind,
                   float* (*netPlane)(int, int), Share share, Shared shared, Compute compute) {
     const size_t cells = static_cast<size_t>(side) * side;
     const int block = listing ? 1 : PLANES_PER_BLOCK;
-    float* old = scratchOf(blockScratch, block * cells);
+    const int rowShares = workerThreads() == 1 ? 1 : std::min(side, share.rowShares);
     shareItems(side, shared);
     for (int k0 = 0; k0 < planes; k0 += block) {
         const int count = std::min(block, planes - k0);
         float* out = netPlane(m, k0);
-        const int groups = (count + share.planes - 1) / share.planes;
-        const int rowShares = workerThreads() == 1 ? 1 : std::min(side, share.rowShares);
         auto job = [&](int chunk) {
             const int p0 = chunk / rowShares * share.planes;
             const int p1 = std::min(count, p0 + share.planes);
             const PartRange rows = partOf(side, chunk % rowShares, rowShares);
-            if (rows.first == rows.end) return;
-            if (count > 1) copyRows(out + p0 * cells, old + p0 * cells, p1 - p0, side, rows.first, rows.end);
-            compute(k0 + p0, p1 - p0, out + p0 * cells, rows.first, rows.end);
+            if (rows.first < rows.end)
+                compute(k0 + p0, p1 - p0, out + p0 * cells, rows.first, rows.end);
         };
-        runChunks(groups * rowShares, job);
+        runChunks((count + share.planes - 1) / share.planes * rowShares, job);
         for (int k = k0; k < k0 + count; ++k) {
             if (listing) listPlaneHeading(kind, k);
-            if (afterPlane(listing, netPlane(m, k), side) != 0) {
-                const int done = k - k0 + 1;
-                copyRows(old + done * cells, netPlane(m, k + 1), count - done, side, 0, side);
-                return 1;
-            }
+            if (afterPlane(listing, netPlane(m, k), side) != 0) return 1;
         }
     }
     return 0;

@@ -320,10 +320,10 @@ TEST_F(ForwardPass, SameBitsWithEveryThreadCountAndInstructionSet) {
     useVectorSet(VectorSet::AVX512) || useVectorSet(VectorSet::AVX2);
 }
 
-// Escape seen after the first plane of a layer: that plane is new, every later one (in the same
-// block of planes computed together, and beyond) keeps its old values.
-TEST_F(ForwardPass, EscapeLeavesTheLaterPlanesOld) {
-    buildNet({{1, 12, 1}, {10, 10, 3}, {10, 8, 3}, {2, 6, 3}, {2, 1, 6}});
+// Escape seen after the first plane of a layer: that plane is new and the computation stops;
+// the planes beyond the block of planes computed together with it keep their old values.
+TEST_F(ForwardPass, EscapeStopsTheLayerAfterTheCurrentPlane) {
+    buildNet({{1, 12, 1}, {40, 10, 3}, {40, 8, 3}, {2, 6, 3}, {2, 1, 6}});
     std::mt19937 random(9);
     fillRandom(net.input, random, 1.0f, 0.3);
     fillRandom(net.modules[1].excitatory, random, 1.0f);
@@ -333,12 +333,13 @@ TEST_F(ForwardPass, EscapeLeavesTheLaterPlanesOld) {
     for (int layer = 0; layer < 2; ++layer) {
         std::vector<float>& cells = layer == 0 ? net.modules[1].sCells : net.modules[1].cCells;
         const std::vector<float>& computed = layer == 0 ? sCells : cCells;
-        const size_t plane = cells.size() / 10;
+        const size_t plane = cells.size() / 40;
         std::fill(cells.begin(), cells.end(), -3.0f);
         keyboardPush(27);
         EXPECT_EQ(layer == 0 ? computeSLayer(1) : computeCLayer(1), 1);
+        EXPECT_FALSE(keyboardHit());
         EXPECT_TRUE(sameBits(computed.data(), cells.data(), plane)) << "layer " << layer;
-        for (size_t i = plane; i < cells.size(); ++i)
+        for (size_t i = cells.size() - plane; i < cells.size(); ++i)
             ASSERT_EQ(cells[i], -3.0f) << "layer " << layer << " cell " << i;
         net.modules[1].sCells = sCells;  // the C-layer reads the whole S-layer
     }
