@@ -102,8 +102,7 @@ void buildLargeNet() {
 // Multiplies and adds on independent vectors, the two kinds kept apart as the engine keeps
 // them; CHAINS of each so that neither waits on its own latency.
 template <int WIDTH, int CHAINS>
-[[gnu::always_inline]] inline double separateMulAddLoop(int64_t rounds, float factor,
-                                                        float term) {
+[[gnu::always_inline]] inline double separateMulAddLoop(int64_t rounds, float factor, float term) {
     typedef float Vector __attribute__((vector_size(4 * WIDTH)));
     Vector products[CHAINS], sums[CHAINS];
     for (int c = 0; c < CHAINS; ++c) {

@@ -167,12 +167,14 @@ int computeSLayer(int m) {
     if (listing) listLayerBanner("US", m);
     const float g = sGain(geometry);
     float* v = scratchOf(inhibitionScratch, static_cast<size_t>(side) * side);
-    return computePlanes(m, module.planes, side, listing, "S", sPlane, Share{4, 2},
-                         [&](int y0, int y1) { sInhibitionRows(geometry, source, g, y0, y1, v); },
-                         [&](int k0, int count, float* out, int y0, int y1) {
-                             sPlanesRows(geometry, source, excitatoryMask(m, k0, 0),
-                                         &inhibitoryWeight(m, k0), count, r, v, y0, y1, out);
-                         });
+    // Chunks of four planes (the kernels' register block) times two shares of the rows.
+    return computePlanes(
+        m, module.planes, side, listing, "S", sPlane, Share{4, 2},
+        [&](int y0, int y1) { sInhibitionRows(geometry, source, g, y0, y1, v); },
+        [&](int k0, int count, float* out, int y0, int y1) {
+            sPlanesRows(geometry, source, excitatoryMask(m, k0, 0), &inhibitoryWeight(m, k0), count,
+                        r, v, y0, y1, out);
+        });
 }
 
 int computeCLayer(int m) {
@@ -187,12 +189,13 @@ int computeCLayer(int m) {
     const float d = cGain(geometry);
     float* v = scratchOf(inhibitionScratch, static_cast<size_t>(side) * side);
     const float alpha = netDefinition.alpha;
-    return computePlanes(m, module.planes, side, listing, "C", cPlane, Share{1, 1},
-                         [&](int y0, int y1) { cInhibitionRows(geometry, sCells, d, y0, y1, v); },
-                         [&](int k0, int count, float* out, int y0, int y1) {
-                             cPlanesRows(geometry, sCells + k0 * sourceCells, count, d, alpha, v,
-                                         y0, y1, out);
-                         });
+    // Chunks of one whole plane: each thread writes whole planes.
+    return computePlanes(
+        m, module.planes, side, listing, "C", cPlane, Share{1, 1},
+        [&](int y0, int y1) { cInhibitionRows(geometry, sCells, d, y0, y1, v); },
+        [&](int k0, int count, float* out, int y0, int y1) {
+            cPlanesRows(geometry, sCells + k0 * sourceCells, count, d, alpha, v, y0, y1, out);
+        });
 }
 
 int computeModule(int m) {

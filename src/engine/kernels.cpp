@@ -66,8 +66,8 @@ struct KernelTable {
 const KernelTable PORTABLE_KERNELS = {portable::sInhibitionRows, portable::sPlanesRows,
                                       portable::cInhibitionRows, portable::cPlanesRows};
 #ifdef DORV_WIDE_VECTORS
-const KernelTable AVX2_KERNELS = {avx2::sInhibitionRows, avx2::sPlanesRows,
-                                  avx2::cInhibitionRows, avx2::cPlanesRows};
+const KernelTable AVX2_KERNELS = {avx2::sInhibitionRows, avx2::sPlanesRows, avx2::cInhibitionRows,
+                                  avx2::cPlanesRows};
 const KernelTable AVX512_KERNELS = {avx512::sInhibitionRows, avx512::sPlanesRows,
                                     avx512::cInhibitionRows, avx512::cPlanesRows};
 #endif

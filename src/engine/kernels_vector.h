@@ -184,8 +184,8 @@ inline int wholeExtent(int side, int sourceSide, int mask) {
 // chunk's first source cell; masks [p][kappa][dy][dx], maskStride apart; e [p][i], CHUNK_CELLS
 // apart. Every term costs V loads and P broadcasts for P * V products and sums.
 template <int P, int V>
-inline void excitationBlock(const SLayerGeometry& geometry, const float* origin,
-                            const float* masks, size_t maskStride, int i, float* e) {
+inline void excitationBlock(const SLayerGeometry& geometry, const float* origin, const float* masks,
+                            size_t maskStride, int i, float* e) {
     const int sourceSide = geometry.sourceSide;
     const int mask = geometry.maskSide;
     const size_t planeStride = static_cast<size_t>(sourceSide) * sourceSide;
@@ -221,8 +221,8 @@ template <int P>
 inline void excitationRegion(int planes, const SLayerGeometry& geometry, const float* origin,
                              const float* masks, size_t maskStride, int n, float* e) {
     if (planes < P) {
-        if constexpr (P > 1) excitationRegion<P - 1>(planes, geometry, origin, masks, maskStride,
-                                                     n, e);
+        if constexpr (P > 1)
+            excitationRegion<P - 1>(planes, geometry, origin, masks, maskStride, n, e);
         return;
     }
     auto block = [&]<int V>(int i) {
@@ -256,14 +256,13 @@ void sPlanesRows(const SLayerGeometry& geometry, const float* source, const floa
                 for (int p = 0; p < planes; ++p) {
                     const float* planeMasks = blockMasks + p * maskStride;
                     for (int y = ya; y < yb; ++y) {
-                        rowPasses(geometry.inputPlanes, planeStride, sourceSide, mask, side, y, 0,
-                                  source, sums + p * CHUNK_CELLS + (y - ya) * sourceSide,
-                                  [&](float* acc, int kappa, int dy, int dx, const float* u,
-                                      int reach) {
-                                      addProducts(acc, planeMasks[kappa * mask * mask +
-                                                                  dy * mask + dx],
-                                                  u, reach);
-                                  });
+                        rowPasses(
+                            geometry.inputPlanes, planeStride, sourceSide, mask, side, y, 0, source,
+                            sums + p * CHUNK_CELLS + (y - ya) * sourceSide,
+                            [&](float* acc, int kappa, int dy, int dx, const float* u, int reach) {
+                                addProducts(acc, planeMasks[kappa * mask * mask + dy * mask + dx],
+                                            u, reach);
+                            });
                     }
                 }
             }
@@ -309,8 +308,8 @@ enum class Term { SCALED, SQUARED };
 
 // The sums for n padded cells of a chunk whose first source cell is `origin`.
 template <Term TERM>
-inline void termSums(int planes, int sourceSide, int mask, const float* origin, float scale,
-                     int n, float* sums) {
+inline void termSums(int planes, int sourceSide, int mask, const float* origin, float scale, int n,
+                     float* sums) {
     const size_t planeStride = static_cast<size_t>(sourceSide) * sourceSide;
     auto block = [&]<int V>(int i) {
         Vector acc[V];
@@ -361,12 +360,12 @@ inline void windowSumRows(int planes, int sourceSide, int mask, int side, const 
     forEachChunk(y0, std::min(y1, whole), sourceSide, [&](int ya, int yb) {
         const int n = (yb - 1 - ya) * sourceSide + whole;
         if (n >= LANES) {
-            termSums<TERM>(planes, sourceSide, mask,
-                             terms + static_cast<size_t>(ya) * sourceSide, scale, n, sums);
+            termSums<TERM>(planes, sourceSide, mask, terms + static_cast<size_t>(ya) * sourceSide,
+                           scale, n, sums);
         } else {
             for (int y = ya; y < yb; ++y)
                 termRowSums<TERM>(planes, sourceSide, mask, side, terms, scale, y, 0,
-                                    sums + (y - ya) * sourceSide);
+                                  sums + (y - ya) * sourceSide);
         }
         for (int y = ya; y < yb; ++y) {
             float* cells = out + static_cast<size_t>(y) * side;
@@ -396,8 +395,9 @@ void sInhibitionRows(const SLayerGeometry& geometry, const float* source, float 
 void cInhibitionRows(const CLayerGeometry& geometry, const float* sCells, float dPrime, int y0,
                      int y1, float* v) {
     const float planes = static_cast<float>(geometry.planes);
-    windowSumRows<Term::SCALED>(geometry.planes, geometry.sourceSide, geometry.maskSide, geometry.side,
-                        sCells, dPrime, y0, y1, v, [planes](float sum) { return sum / planes; });
+    windowSumRows<Term::SCALED>(geometry.planes, geometry.sourceSide, geometry.maskSide,
+                                geometry.side, sCells, dPrime, y0, y1, v,
+                                [planes](float sum) { return sum / planes; });
 }
 
 // ---------------------------------------------------------------- C-layer
@@ -416,11 +416,11 @@ void cPlanesRows(const CLayerGeometry& geometry, const float* sCells, int count,
             const int n = (yb - 1 - ya) * sourceSide + whole;
             if (n >= LANES) {
                 termSums<Term::SCALED>(1, sourceSide, geometry.maskSide,
-                               own + static_cast<size_t>(ya) * sourceSide, d, n, sums);
+                                       own + static_cast<size_t>(ya) * sourceSide, d, n, sums);
             } else {
                 for (int y = ya; y < yb; ++y)
                     termRowSums<Term::SCALED>(1, sourceSide, geometry.maskSide, side, own, d, y, 0,
-                                      sums + (y - ya) * sourceSide);
+                                              sums + (y - ya) * sourceSide);
             }
             for (int y = ya; y < yb; ++y) {
                 const float* e = sums + (y - ya) * sourceSide;

@@ -23,7 +23,8 @@ void runChunks(int chunks, void (*job)(void* context, int chunk), void* context)
 // runChunks for a callable taking the chunk number.
 template <typename Job>
 void runChunks(int chunks, Job& job) {
-    runChunks(chunks, [](void* context, int chunk) { (*static_cast<Job*>(context))(chunk); }, &job);
+    runChunks(
+        chunks, [](void* context, int chunk) { (*static_cast<Job*>(context))(chunk); }, &job);
 }
 
 // The share [first, end) of `count` items that part `part` of `parts` takes: equal shares in

@@ -87,10 +87,9 @@ TEST_F(Kernels, SLayerFastMatchesReferenceBitForBit) {
             for (int x = 0; x < c.side; ++x) {
                 expectedV[y * c.side + x] = sInhibitionCell(geometry, source.data(), g, y, x);
                 for (int k = 0; k < c.planes; ++k) {
-                    expected[k * cells(c.side) + y * c.side + x] =
-                        sCellReference(geometry, source.data(),
-                                       masks.data() + k * c.sourcePlanes * cells(c.mask), g, b[k],
-                                       r, y, x);
+                    expected[k * cells(c.side) + y * c.side + x] = sCellReference(
+                        geometry, source.data(), masks.data() + k * c.sourcePlanes * cells(c.mask),
+                        g, b[k], r, y, x);
                 }
             }
         }
@@ -141,8 +140,8 @@ TEST_F(Kernels, CLayerFastMatchesReferenceBitForBit) {
                     cInhibitionRows(geometry, sCells.data(), d, y0, y1, v.data());
                 });
                 inShares(c.side, parts, [&](int y0, int y1) {
-                    cPlanesRows(geometry, sCells.data(), c.sourcePlanes, d, alpha, v.data(), y0,
-                                y1, fast.data());
+                    cPlanesRows(geometry, sCells.data(), c.sourcePlanes, d, alpha, v.data(), y0, y1,
+                                fast.data());
                 });
                 EXPECT_TRUE(sameBits(expectedV.data(), v.data(), v.size())) << "v";
                 EXPECT_TRUE(sameBits(expected.data(), fast.data(), fast.size())) << "C-cells";
