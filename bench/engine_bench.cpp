@@ -322,6 +322,28 @@ void BM_ForwardPass(benchmark::State& state) {
 }
 BENCHMARK(BM_ForwardPass)->Apply(onThreads);
 
+// The forward pass on one thread with each instruction set the processor has (the same bits).
+void BM_ForwardPassBySet(benchmark::State& state) {
+    buildLargeNet();
+    const VectorSet kept = vectorSetInUse();
+    const auto set = static_cast<VectorSet>(state.range(0));
+    if (!useVectorSet(set)) {
+        state.SkipWithError("not available on this processor");
+        return;
+    }
+    state.SetLabel(vectorSetName(set));
+    measure(state, 1, patternOperations(), [] {
+        presentPattern();
+        for (int m = 1; m <= MODULES; ++m)
+            benchmark::DoNotOptimize(computeModule(m));
+    });
+    useVectorSet(kept);
+}
+BENCHMARK(BM_ForwardPassBySet)
+    ->ArgName("set")
+    ->DenseRange(static_cast<int>(VectorSet::PORTABLE), static_cast<int>(VectorSet::AVX512))
+    ->Unit(benchmark::kMillisecond);
+
 // A whole recognition of one pattern: the forward pass and the decision (parameter 0: no
 // search over r).
 void BM_Recognition(benchmark::State& state) {
