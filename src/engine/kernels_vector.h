@@ -1,8 +1,8 @@
 // The fast cell kernels for one vector width. kernels.cpp includes this file once per
 // instruction set, inside a namespace of its own and under that set's target options, after
 // defining LANES (floats per vector), S_PLANES and S_VECTORS (the register block of the
-// S-cells' excitation: planes times vectors of cells) and SUM_VECTORS (vectors of the plain
-// window sums). There is no include guard on purpose.
+// S-cells' excitation: planes times vectors of cells) and SUM_VECTORS (vectors of cells of the
+// window sums: the inhibitions and the C-cells). There is no include guard on purpose.
 //
 // Layout of the work. A cell (y, x) whose window is whole reads source cells
 // (y + dy) * s' + x + dx; numbered j = y * s' + x in a "padded" row of s' cells, the term (dy, dx)
