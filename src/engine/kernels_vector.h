@@ -8,8 +8,9 @@
 // (y + dy) * s' + x + dx; numbered j = y * s' + x in a "padded" row of s' cells, the term (dy, dx)
 // of cell j is source cell j + dy * s' + dx for every cell alike. So a run of rows becomes one
 // run of consecutive j (the last M - 1 cells of each padded row are not cells; they are computed
-// and dropped), and a vector of consecutive j loads its sources with one load per term. Each lane
-// is one cell and gets its terms one by one in the formula's order (source plane, dy, dx), so the
+// and dropped), and a vector of consecutive j loads its sources with one load per term. The
+// S-cells' vectors start at cells, never in the padding, so narrow rows waste little. Each lane is
+// one cell and gets its terms one by one in the formula's order (source plane, dy, dx), so the
 // bits are the reference's. Cells whose window is clipped go through row passes: one pass per
 // term over the cells of a row that reach it.
 //
@@ -180,12 +181,31 @@ inline int wholeExtent(int side, int sourceSide, int mask) {
 }
 
 // ---------------------------------------------------------------- S-layer
-// The excitation of P planes for V vectors of cells from padded cell i of a chunk: origin is the
-// chunk's first source cell; masks [p][kappa][dy][dx], maskStride apart; e [p][i], CHUNK_CELLS
-// apart. Every term costs V loads and P broadcasts for P * V products and sums.
+// The starts of vectors that cover every cell of a chunk of `rows` rows of `whole` cells in
+// padded rows of `sourceSide` (n padded cells, at least LANES): each vector starts at the first
+// cell not yet covered (so no vector starts in the padding), the last one ending at n at most.
+// Returns their number.
+inline int vectorStarts(int rows, int whole, int sourceSide, int n, int* starts) {
+    int count = 0;
+    int covered = 0;
+    for (int r = 0; r < rows; ++r) {
+        const int rowStart = r * sourceSide;
+        for (int x = std::max(0, covered - rowStart); x < whole; x = covered - rowStart) {
+            const int start = std::min(rowStart + x, n - LANES);
+            starts[count++] = start;
+            covered = start + LANES;
+        }
+    }
+    return count;
+}
+
+// The excitation of P planes for V vectors of cells of a chunk, vector v from padded cell
+// starts[v]: origin is the chunk's first source cell; masks [p][kappa][dy][dx], maskStride
+// apart; e [p][i], CHUNK_CELLS apart. Every term costs V loads and P broadcasts for P * V
+// products and sums.
 template <int P, int V>
 inline void excitationBlock(const SLayerGeometry& geometry, const float* origin, const float* masks,
-                            size_t maskStride, int i, float* e) {
+                            size_t maskStride, const int* starts, float* e) {
     const int sourceSide = geometry.sourceSide;
     const int mask = geometry.maskSide;
     const size_t planeStride = static_cast<size_t>(sourceSide) * sourceSide;
@@ -194,7 +214,7 @@ inline void excitationBlock(const SLayerGeometry& geometry, const float* origin,
         for (int v = 0; v < V; ++v)
             acc[p][v] = Vector{};
     for (int kappa = 0; kappa < geometry.inputPlanes; ++kappa) {
-        const float* plane = origin + kappa * planeStride + i;
+        const float* plane = origin + kappa * planeStride;
         const float* weights = masks + static_cast<size_t>(kappa) * mask * mask;
         for (int dy = 0; dy < mask; ++dy) {
             const float* row = plane + static_cast<size_t>(dy) * sourceSide;
@@ -202,7 +222,7 @@ inline void excitationBlock(const SLayerGeometry& geometry, const float* origin,
             for (int dx = 0; dx < mask; ++dx) {
                 Vector u[V];
                 for (int v = 0; v < V; ++v)
-                    u[v] = loadVector(row + dx + v * LANES);
+                    u[v] = loadVector(row + dx + starts[v]);
                 for (int p = 0; p < P; ++p) {
                     const float a = rowWeights[p * maskStride + dx];
                     for (int v = 0; v < V; ++v)
@@ -213,22 +233,26 @@ inline void excitationBlock(const SLayerGeometry& geometry, const float* origin,
     }
     for (int p = 0; p < P; ++p)
         for (int v = 0; v < V; ++v)
-            storeVector(e + p * CHUNK_CELLS + i + v * LANES, acc[p][v]);
+            storeVector(e + p * CHUNK_CELLS + starts[v], acc[p][v]);
 }
 
-// The excitation of `planes` (at most P) planes over n padded cells of a chunk.
+// The excitation of `planes` (at most P) planes for the vectors starting at starts[0 .. count).
 template <int P>
 inline void excitationRegion(int planes, const SLayerGeometry& geometry, const float* origin,
-                             const float* masks, size_t maskStride, int n, float* e) {
+                             const float* masks, size_t maskStride, const int* starts, int count,
+                             float* e) {
     if (planes < P) {
         if constexpr (P > 1)
-            excitationRegion<P - 1>(planes, geometry, origin, masks, maskStride, n, e);
+            excitationRegion<P - 1>(planes, geometry, origin, masks, maskStride, starts, count, e);
         return;
     }
     auto block = [&]<int V>(int i) {
-        excitationBlock<P, V>(geometry, origin, masks, maskStride, i, e);
+        excitationBlock<P, V>(geometry, origin, masks, maskStride, starts + i, e);
     };
-    coverRegion<S_VECTORS>(n, block);
+    int i = 0;
+    for (; i + S_VECTORS <= count; i += S_VECTORS)
+        block.template operator()<S_VECTORS>(i);
+    if (i < count) blockOfWidth<S_VECTORS>(count - i, i, block);
 }
 
 void sPlanesRows(const SLayerGeometry& geometry, const float* source, const float* masks,
@@ -246,12 +270,14 @@ void sPlanesRows(const SLayerGeometry& geometry, const float* source, const floa
     forEachChunk(y0, std::min(y1, whole), sourceSide, [&](int ya, int yb) {
         const int n = (yb - 1 - ya) * sourceSide + whole;
         const float* origin = source + static_cast<size_t>(ya) * sourceSide;
+        int starts[CHUNK_CELLS];
+        const int vectors = n >= LANES ? vectorStarts(yb - ya, whole, sourceSide, n, starts) : 0;
         for (int p0 = 0; p0 < count; p0 += S_PLANES) {
             const int planes = std::min(S_PLANES, count - p0);
             const float* blockMasks = masks + p0 * maskStride;
             if (n >= LANES) {
-                excitationRegion<S_PLANES>(planes, geometry, origin, blockMasks, maskStride, n,
-                                           sums);
+                excitationRegion<S_PLANES>(planes, geometry, origin, blockMasks, maskStride, starts,
+                                           vectors, sums);
             } else {
                 for (int p = 0; p < planes; ++p) {
                     const float* planeMasks = blockMasks + p * maskStride;
