@@ -18,6 +18,35 @@
 
 namespace {
 
+// The inhibition plane shared by all planes of the layer being computed; kept between calls so
+// that a pass allocates nothing once it has run.
+std::vector<float> inhibitionScratch;
+
+float* inhibitionPlane(int side) {
+    inhibitionScratch.resize(static_cast<size_t>(side) * static_cast<size_t>(side));
+    return inhibitionScratch.data();
+}
+
+SLayerGeometry sLayerGeometry(int m) {
+    const ModuleStorage& module = net.modules[m];
+    return {module.inputPlanes, cSideOf(m - 1), module.maskSide, module.sSide};
+}
+
+CLayerGeometry cLayerGeometry(int m) {
+    const ModuleStorage& module = net.modules[m];
+    return {module.planes, module.sSide, netDefinition.maskSize[2 * m], module.cSide};
+}
+
+// g = 1 / (M^2 K') of the S-cells of module m.
+float sGain(const SLayerGeometry& geometry) {
+    return reciprocalOf(int64_t{geometry.maskSide} * geometry.maskSide * geometry.inputPlanes);
+}
+
+// d = 1 / (M_C^2 K_C) and d' = 1 / (M_C^2 K_S); the two plane numbers are equal.
+float cGain(const CLayerGeometry& geometry) {
+    return reciprocalOf(int64_t{geometry.maskSide} * geometry.maskSide * geometry.planes);
+}
+
 // After each plane: the pause of an active listing, then the keyboard drain.
 int afterPlane(bool listing, const float* plane, int side) {
     if (listing) {
@@ -27,13 +56,16 @@ int afterPlane(bool listing, const float* plane, int side) {
     return escapeAmongWaitingKeys() ? 1 : 0;
 }
 
-// The inhibition plane shared by all planes of the layer being computed, kept between calls so
-// that a pass allocates nothing once it has run.
-std::vector<float> inhibitionScratch;
+const char* const SIZE_MESSAGE_TRAIN =
+    "The size of the input field and the size of the train patterns aren't same. Please "
+    "correct this error!";
+const char* const SIZE_MESSAGE_INPUT =
+    "The size of the input field and the size of the input patterns aren't same. Please "
+    "correct this error!";
 
-float* scratchOf(std::vector<float>& scratch, size_t cells) {
-    if (scratch.size() < cells) scratch.resize(cells);
-    return scratch.data();
+// Only the modules of the net can be computed; any other number computes nothing.
+bool isModule(int m) {
+    return m >= 1 && m <= netDefinition.numModules && m <= MAX_MODULES;
 }
 
 // Runs items(first, end) over the items [0, count) (rows or planes) in shares that the threads
@@ -95,38 +127,6 @@ int computePlanes(int m, int planes, int side, bool listing, const char* kind,
     return 0;
 }
 
-SLayerGeometry sLayerGeometry(int m) {
-    const ModuleStorage& module = net.modules[m];
-    return {module.inputPlanes, cSideOf(m - 1), module.maskSide, module.sSide};
-}
-
-CLayerGeometry cLayerGeometry(int m) {
-    const ModuleStorage& module = net.modules[m];
-    return {module.planes, module.sSide, netDefinition.maskSize[2 * m], module.cSide};
-}
-
-// g = 1 / (M^2 K') of the S-cells of module m.
-float sGain(const SLayerGeometry& geometry) {
-    return reciprocalOf(int64_t{geometry.maskSide} * geometry.maskSide * geometry.inputPlanes);
-}
-
-// d = 1 / (M_C^2 K_C) and d' = 1 / (M_C^2 K_S); the two plane numbers are equal.
-float cGain(const CLayerGeometry& geometry) {
-    return reciprocalOf(int64_t{geometry.maskSide} * geometry.maskSide * geometry.planes);
-}
-
-const char* const SIZE_MESSAGE_TRAIN =
-    "The size of the input field and the size of the train patterns aren't same. Please "
-    "correct this error!";
-const char* const SIZE_MESSAGE_INPUT =
-    "The size of the input field and the size of the input patterns aren't same. Please "
-    "correct this error!";
-
-// Only the modules of the net can be computed; any other number computes nothing.
-bool isModule(int m) {
-    return m >= 1 && m <= netDefinition.numModules && m <= MAX_MODULES;
-}
-
 }  // namespace
 
 bool escapeAmongWaitingKeys() {
@@ -166,7 +166,7 @@ int computeSLayer(int m) {
     const bool listing = sPlaneListingActive();
     if (listing) listLayerBanner("US", m);
     const float g = sGain(geometry);
-    float* v = scratchOf(inhibitionScratch, static_cast<size_t>(side) * side);
+    float* v = inhibitionPlane(side);
     // Chunks of four planes (the kernels' register block) times two shares of the rows.
     return computePlanes(
         m, module.planes, side, listing, "S", sPlane, Share{4, 2},
@@ -187,7 +187,7 @@ int computeCLayer(int m) {
     if (listing) listLayerBanner("UC", m);
     const float* sCells = module.sCells.data();
     const float d = cGain(geometry);
-    float* v = scratchOf(inhibitionScratch, static_cast<size_t>(side) * side);
+    float* v = inhibitionPlane(side);
     const float alpha = netDefinition.alpha;
     // Chunks of one whole plane: each thread writes whole planes.
     return computePlanes(
