@@ -1,5 +1,7 @@
-// The fast kernels against the cell-by-cell reference, bit for bit, on random structures with
-// and without clipped windows; and the S- and C-cell formulas on small worked cases.
+// The fast kernels against the cell-by-cell reference, bit for bit, for every instruction set
+// the processor has and every share of the rows among 1 to 3 threads, on a table of shapes with
+// and without clipped windows; the worker pool; the forward pass with every thread count and a
+// cancel inside a block of planes; and the S- and C-cell formulas on small worked cases.
 #include <gtest/gtest.h>
 
 #include <array>
