@@ -255,7 +255,10 @@ TEST(ExitScreen, FrameIsWholeAndEveryTextFitsInside) {
         EXPECT_EQ(at(row, 3)[0], ' ') << row;
         EXPECT_EQ(at(row, 76)[0], ' ') << row;
     }
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(at(11, 4)), 68),
+    std::string note;
+    for (int column = 4; column < 76; ++column)
+        note += static_cast<char>(at(11, column)[0]);
+    EXPECT_EQ(note.substr(0, note.find_last_not_of(' ') + 1),
               "It serves teaching and research on hierarchical pattern recognition.");
 }
 
