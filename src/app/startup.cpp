@@ -22,6 +22,7 @@
 #include "gui/menubar.h"
 #include "gui/screen.h"
 #include "gui/windows.h"
+#include "panels/help_viewer.h"
 #include "platform/input.h"
 #include "platform/process.h"
 #include "platform/textscreen.h"
@@ -196,6 +197,7 @@ void startProgram(const std::vector<std::string>& args) {
     loadCommandLineFiles(line.files);
     resetTesterState();
     showMouse();
+    wrapHelpText();
 }
 
 // Until the Explorer controller takes over, the desktop opens the menu bar when the pointer
