@@ -52,6 +52,7 @@ void resetTesterState();
 // Copies at most 12 characters of `name` into a tester file-name field.
 void setTesterFileName(char (&field)[TESTER_NAME_CAPACITY], const char* name);
 
+// The auto-repeat rule (gui/stepping.h) on `autoRepeat`, which every work mode shares.
 // True when a pass of an event loop may step a field with this repeat value.
 bool fieldMayStep(AutoRepeat field);
 // After a field changed and redrew its value: the 65 ms pause, and the first 200 ms more when the
