@@ -10,10 +10,14 @@
 #include <string>
 
 #include "app/dos_shell.h"
+#include "app/menu_commands.h"
+#include "app/modal_loop.h"
 #include "app/startup.h"
 #include "app/workmode.h"
 #include "engine/net.h"
 #include "files/patterns.h"
+#include "panels/explorer_panel.h"
+#include "panels/network_window.h"
 #include "platform/pty.h"
 #include "platform/textscreen.h"
 #include "support/golden.h"
@@ -148,6 +152,32 @@ TEST_F(DosShell, CommandOutputShowsAndExitReturnsWithTheStateUntouched) {
     EXPECT_EQ(inputSet.count, inputCount);
     EXPECT_EQ(trainSet.patterns[0].bits, firstTrain);
     EXPECT_EQ(inputSet.patterns[inputSet.count - 1].bits, lastInput);
+}
+
+// Help > Dorv and DOS > DOS shell through the dispatcher, from the Explorer's screen: the help
+// viewer gives the screen back as it was, the shell is followed by the full-screen rebuild,
+// which draws the same screen again, with the mouse cursor shown.
+TEST_F(DosShell, TheMenuCommandsLeaveTheExplorerScreenAsItWas) {
+    setActivePanel(drawExplorerPanel);
+    drawNetworkWindow();
+    drawExplorerPanel();
+    showMouse();
+    const std::vector<uint8_t> before(framebufferPixels(),
+                                      framebufferPixels() + SCREEN_WIDTH * SCREEN_HEIGHT);
+    EXPECT_FALSE(runScripted("wait 30\nclick 289 357\nwait 30\nclick 382 357\n",
+                             [] { EXPECT_EQ(dispatchMenuCommand(MENU_HELP), 0); }));
+    EXPECT_EQ(std::memcmp(before.data(), framebufferPixels(), before.size()), 0);
+
+    const Step dialogue[] = {{"$", "exit"}};
+    steps = dialogue;
+    stepCount = 1;
+    EXPECT_FALSE(runScripted("wait 5000\n",
+                             [] { EXPECT_EQ(dispatchMenuCommand(MENU_DOS_SHELL), 0); }));
+    EXPECT_EQ(nextStep, 1);
+    EXPECT_FALSE(textModeActive());
+    EXPECT_EQ(std::memcmp(before.data(), framebufferPixels(), before.size()), 0);
+    EXPECT_TRUE(mouseDriverCursorVisible());
+    setActivePanel(nullptr);
 }
 
 TEST_F(DosShell, ExitInCapitalsReturnsFromAShellThatDoesNotKnowIt) {
