@@ -5,6 +5,7 @@
 #include "platform/pty.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <vterm.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -128,8 +130,15 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     return pointers;
 }
 
-// In the child: executes the program; on failure writes errno to the check pipe and ends.
+// In the child: executes the program with the signals as a fresh process has them and none of
+// our files open; on failure writes errno to the check pipe (closed by the exec) and ends.
 [[noreturn]] void execChild(char** argv, char** envp, int checkPipe) {
+    for (int number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD})
+        std::signal(number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     execve(argv[0], argv, envp);
     int error = errno;
     ssize_t ignored = write(checkPipe, &error, sizeof error);

@@ -49,6 +49,8 @@ void type(const std::string& text) {
 struct Step {
     const char* awaited;  // text that must be on the terminal first
     const char* typed;    // then typed, followed by Enter
+    bool atPrompt = true;  // and the shell must be waiting for a command
+    bool enter = true;     // Enter follows the typed text
 };
 const Step* steps = nullptr;
 int nextStep = 0;
@@ -65,13 +67,14 @@ bool promptShown() {
 }
 
 void followDialogue() {
-    if (nextStep >= stepCount || rowWith(steps[nextStep].awaited) < 0 || !promptShown()) return;
+    if (nextStep >= stepCount || rowWith(steps[nextStep].awaited) < 0) return;
+    if (steps[nextStep].atPrompt && !promptShown()) return;
     if (std::strcmp(steps[nextStep].typed, "exit") == 0 && !goldenTaken) {
         goldenTaken = true;
         EXPECT_TRUE(textScreenMatchesGolden("dos_shell"));
     }
     type(steps[nextStep].typed);
-    keyboardPush(13);
+    if (steps[nextStep].enter) keyboardPush(13);
     ++nextStep;
 }
 
@@ -97,14 +100,16 @@ protected:
         if (textModeActive()) leaveTextMode();
         unsetenv("PS1");
     }
-    // Runs the shell through the dialogue; the script only bounds the time the shell may take
-    // (its end stops a shell that never returns: about a virtual second after the last event,
-    // each pass of the loop waiting up to a real millisecond for output).
+    // Runs the shell through the dialogue; the script only bounds the time the shell may take:
+    // its end stops a shell that has not returned a virtual second after its last event, at 11
+    // virtual seconds. Each pass of the shell's loop advances the virtual clock by 2 ms and waits
+    // up to a real millisecond for output, so the bound is about five real seconds.
     static bool converse(const Step* dialogue, int count) {
         steps = dialogue;
         stepCount = count;
-        return runScripted("wait 5000\n", runDosShell);
+        return runScripted(TIME_BOUND, runDosShell);
     }
+    static constexpr const char* TIME_BOUND = "wait 10000\nmove 5 5\n";
 };
 
 TEST_F(DosShell, CommandOutputShowsAndExitReturnsWithTheStateUntouched) {
@@ -171,13 +176,32 @@ TEST_F(DosShell, TheMenuCommandsLeaveTheExplorerScreenAsItWas) {
     const Step dialogue[] = {{"$", "exit"}};
     steps = dialogue;
     stepCount = 1;
-    EXPECT_FALSE(runScripted("wait 5000\n",
+    EXPECT_FALSE(runScripted(TIME_BOUND,
                              [] { EXPECT_EQ(dispatchMenuCommand(MENU_DOS_SHELL), 0); }));
     EXPECT_EQ(nextStep, 1);
     EXPECT_FALSE(textModeActive());
     EXPECT_EQ(std::memcmp(before.data(), framebufferPixels(), before.size()), 0);
     EXPECT_TRUE(mouseDriverCursorVisible());
     setActivePanel(nullptr);
+}
+
+// Ctrl+C reaches the program running in the shell as the terminal's interrupt (a sleep of half a
+// minute would outlast the script's bound; it is interrupted once it has said it runs), and
+// colours come through to the text screen.
+TEST_F(DosShell, ControlKeysAndColoursReachTheTerminal) {
+    const Step dialogue[] = {
+        {"$", "sh -c 'echo go-$((1+1)); exec sleep 30'"},
+        {"go-2", "\x03", false, false},
+        {"$", "printf '\\033[31mred\\033[0m plain\\n'"},
+        {"red plain", "exit"},
+    };
+    EXPECT_FALSE(converse(dialogue, 4)) << "the shell did not return";
+    EXPECT_EQ(nextStep, 4);
+    const int row = rowWith("red plain");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(textRow(row), "red plain");
+    EXPECT_EQ(textGetCell(row, 0).attribute, 0x04);  // red on black
+    EXPECT_EQ(textGetCell(row, 4).attribute, 0x07);  // the default: light grey on black
 }
 
 TEST_F(DosShell, ExitInCapitalsReturnsFromAShellThatDoesNotKnowIt) {
@@ -189,8 +213,12 @@ TEST_F(DosShell, ExitInCapitalsReturnsFromAShellThatDoesNotKnowIt) {
 
 TEST_F(DosShell, AShellThatCannotStartReturnsAtOnce) {
     setenv("SHELL", "/nonexistent/dorv-shell", 1);
-    EXPECT_FALSE(runScripted("wait 5000\n", runDosShell));
-    EXPECT_LT(virtualMillis(), 10u);
+    uint64_t returnedAt = ~uint64_t{0};
+    EXPECT_FALSE(runScripted(TIME_BOUND, [&] {
+        runDosShell();
+        returnedAt = virtualMillis();
+    }));
+    EXPECT_LT(returnedAt, 10u);
     EXPECT_FALSE(textModeActive());
     EXPECT_EQ(textRow(2).substr(5, 1), "\xBA");  // the banner was shown
 }
