@@ -37,8 +37,8 @@ void drawBanner() {
 // ---------------------------------------------------------------- keyboard
 // What has been typed on the current line, as far as it can be followed, to see EXIT entered.
 struct TypedLine {
-    std::string text;    // printable characters typed since the last Enter
-    bool known = true;   // false after a key that edits the line in ways not followed
+    std::string text;   // printable characters typed since the last Enter
+    bool known = true;  // false after a key that edits the line in ways not followed
     bool exitEntered = false;
 };
 

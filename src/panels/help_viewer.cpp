@@ -113,13 +113,13 @@ void wrapHelpText() {
 // ---------------------------------------------------------------- the viewer
 namespace {
 
-constexpr int LINE_TOP = 115;     // y of the first line of a page
-constexpr int LINE_PITCH = 13;    // between the lines
-constexpr int LINE_LEFT = 112;    // x of an ordinary line
-constexpr int HEADING_X = 310;    // centre of a heading
-constexpr int BUTTON_TOP = 349;   // the three buttons' top edge
-constexpr int CAPTION_SIZE = 4;   // font size of the captions
-constexpr int FRAME_WIDTH = 2;    // of the window
+constexpr int LINE_TOP = 115;    // y of the first line of a page
+constexpr int LINE_PITCH = 13;   // between the lines
+constexpr int LINE_LEFT = 112;   // x of an ordinary line
+constexpr int HEADING_X = 310;   // centre of a heading
+constexpr int BUTTON_TOP = 349;  // the three buttons' top edge
+constexpr int CAPTION_SIZE = 4;  // font size of the captions
+constexpr int FRAME_WIDTH = 2;   // of the window
 constexpr int SHADOW_OFFSET = 10;
 
 struct HelpButtons {
@@ -164,7 +164,8 @@ bool followClick(const HelpButtons& buttons, int x, int y) {
 
 void showHelp() {
     DrawSettings saved = saveDrawSettings();
-    SavedArea area = drawRaisedBox(HELP_WINDOW, HELP_WINDOW_SCHEME, FRAME_WIDTH, SHADOW_OFFSET, true);
+    SavedArea area =
+        drawRaisedBox(HELP_WINDOW, HELP_WINDOW_SCHEME, FRAME_WIDTH, SHADOW_OFFSET, true);
     if (!area) {
         restoreDrawSettings(saved);
         return;

@@ -14,9 +14,9 @@
 #include <vterm.h>
 
 #include <cerrno>
-#include <csignal>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <thread>
 
@@ -28,18 +28,18 @@ namespace {
 
 // ---------------------------------------------------------------- state
 constexpr int READ_CHUNK = 4096;
-constexpr int HANG_UP_GRACE_MS = 500;  // a hung-up program has this long to end by itself
+constexpr int HANG_UP_GRACE_MS = 500;      // a hung-up program has this long to end by itself
 constexpr uint8_t DEFAULT_FOREGROUND = 7;  // light grey on black, as the text screen's blank
 constexpr uint8_t DEFAULT_BACKGROUND = 0;
 
 struct PtySession {
-    int master = -1;              // the terminal's master side, -1 when no session runs
-    pid_t child = 0;              // the program, 0 when none
-    bool ended = false;           // the program ended or hung up
-    bool reaped = false;          // its exit status has been collected
-    VTerm* terminal = nullptr;    // the emulator keeping the screen
+    int master = -1;            // the terminal's master side, -1 when no session runs
+    pid_t child = 0;            // the program, 0 when none
+    bool ended = false;         // the program ended or hung up
+    bool reaped = false;        // its exit status has been collected
+    VTerm* terminal = nullptr;  // the emulator keeping the screen
     VTermScreen* screen = nullptr;
-    VTermPos cursor = {0, 0};     // where the terminal's cursor stands
+    VTermPos cursor = {0, 0};  // where the terminal's cursor stands
     bool cursorVisible = true;
 };
 
@@ -133,7 +133,8 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 // In the child: executes the program with the signals as a fresh process has them and none of
 // our files open; on failure writes errno to the check pipe (closed by the exec) and ends.
 [[noreturn]] void execChild(char** argv, char** envp, int checkPipe) {
-    for (int number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD})
+    for (int number :
+         {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD})
         std::signal(number, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);

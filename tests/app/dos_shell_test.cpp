@@ -47,15 +47,16 @@ void type(const std::string& text) {
 
 // A scripted dialogue with the shell: each step waits until its row text shows, then types.
 struct Step {
-    const char* awaited;  // text that must be on the terminal first
-    const char* typed;    // then typed, followed by Enter
-    bool atPrompt = true;  // and the shell must be waiting for a command
-    bool enter = true;     // Enter follows the typed text
+    const char* awaited;           // text that must be on the terminal first
+    const char* typed;             // then typed, followed by Enter
+    bool atPrompt = true;          // and the shell must be waiting for a command
+    bool enter = true;             // Enter follows the typed text
+    const char* golden = nullptr;  // the text screen must match this golden image first
 };
 const Step* steps = nullptr;
 int nextStep = 0;
 int stepCount = 0;
-bool goldenTaken = false;
+int goldensCompared = 0;
 
 // True when the shell waits for a command: the last written row of the terminal is the prompt.
 bool promptShown() {
@@ -69,9 +70,9 @@ bool promptShown() {
 void followDialogue() {
     if (nextStep >= stepCount || rowWith(steps[nextStep].awaited) < 0) return;
     if (steps[nextStep].atPrompt && !promptShown()) return;
-    if (std::strcmp(steps[nextStep].typed, "exit") == 0 && !goldenTaken) {
-        goldenTaken = true;
-        EXPECT_TRUE(textScreenMatchesGolden("dos_shell"));
+    if (steps[nextStep].golden) {
+        ++goldensCompared;
+        EXPECT_TRUE(textScreenMatchesGolden(steps[nextStep].golden));
     }
     type(steps[nextStep].typed);
     if (steps[nextStep].enter) keyboardPush(13);
@@ -122,10 +123,12 @@ TEST_F(DosShell, CommandOutputShowsAndExitReturnsWithTheStateUntouched) {
     const std::vector<uint8_t> lastInput = inputSet.patterns[inputSet.count - 1].bits;
     ASSERT_GT(trainCount, 0);
 
-    const Step dialogue[] = {{"$", "echo dorv-$((6*7))"}, {"dorv-42", "exit"}};
+    const Step dialogue[] = {{"$", "echo dorv-$((6*7))"},
+                             {"dorv-42", "exit", true, true, "dos_shell"}};
+    goldensCompared = 0;
     EXPECT_FALSE(converse(dialogue, 2)) << "the shell did not return";
     EXPECT_EQ(nextStep, 2);
-    EXPECT_TRUE(goldenTaken);
+    EXPECT_EQ(goldensCompared, 1);
 
     EXPECT_FALSE(textModeActive());  // the graphics surface is back
     EXPECT_EQ(ptyChildPid(), 0);
@@ -134,10 +137,10 @@ TEST_F(DosShell, CommandOutputShowsAndExitReturnsWithTheStateUntouched) {
     const std::string message =
         std::string("\xBA  ") + "Return back to the Dorv program type EXIT command !" + " \xBA";
     EXPECT_EQ(textRow(2), std::string(5, ' ') + message);
-    EXPECT_EQ(textRow(1), std::string(5, ' ') + "\xC9" + std::string(message.size() - 2, '\xCD') +
-                              "\xBB");
-    EXPECT_EQ(textRow(3), std::string(5, ' ') + "\xC8" + std::string(message.size() - 2, '\xCD') +
-                              "\xBC");
+    EXPECT_EQ(textRow(1),
+              std::string(5, ' ') + "\xC9" + std::string(message.size() - 2, '\xCD') + "\xBB");
+    EXPECT_EQ(textRow(3),
+              std::string(5, ' ') + "\xC8" + std::string(message.size() - 2, '\xCD') + "\xBC");
     EXPECT_EQ(textGetCell(2, 5).attribute, 0x09);
     // The command, its output on the next row, then the exit.
     const int output = rowWith("dorv-42");
@@ -176,8 +179,8 @@ TEST_F(DosShell, TheMenuCommandsLeaveTheExplorerScreenAsItWas) {
     const Step dialogue[] = {{"$", "exit"}};
     steps = dialogue;
     stepCount = 1;
-    EXPECT_FALSE(runScripted(TIME_BOUND,
-                             [] { EXPECT_EQ(dispatchMenuCommand(MENU_DOS_SHELL), 0); }));
+    EXPECT_FALSE(
+        runScripted(TIME_BOUND, [] { EXPECT_EQ(dispatchMenuCommand(MENU_DOS_SHELL), 0); }));
     EXPECT_EQ(nextStep, 1);
     EXPECT_FALSE(textModeActive());
     EXPECT_EQ(std::memcmp(before.data(), framebufferPixels(), before.size()), 0);

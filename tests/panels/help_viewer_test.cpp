@@ -34,7 +34,8 @@ protected:
         const int narrow = textWidth("i"), wide = textWidth("m");
         for (int wides = 0; wides * wide <= width; ++wides) {
             int rest = width - wides * wide;
-            if (rest % narrow == 0) return std::string(wides, 'm') + std::string(rest / narrow, 'i');
+            if (rest % narrow == 0)
+                return std::string(wides, 'm') + std::string(rest / narrow, 'i');
         }
         return {};
     }
@@ -144,10 +145,17 @@ TEST_F(HelpViewer, PagingStopsAtTheFirstAndLastPages) {
         std::string clicks;
         int top;
     } cases[] = {
-        {40, "", 0},       {40, "d", 0},          {40, "u", 17},
-        {40, "uu", 34},    {40, "uuu", 34},       {40, "uud", 17},
-        {40, "b", 0},      {17, "u", 0},          {18, "u", 17},
-        {323, std::string(30, 'u'), 306},         {324, std::string(30, 'u'), 323},
+        {40, "", 0},
+        {40, "d", 0},
+        {40, "u", 17},
+        {40, "uu", 34},
+        {40, "uuu", 34},
+        {40, "uud", 17},
+        {40, "b", 0},
+        {17, "u", 0},
+        {18, "u", 17},
+        {323, std::string(30, 'u'), 306},
+        {324, std::string(30, 'u'), 323},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.lines) + " lines, clicks " + c.clicks);
@@ -191,8 +199,12 @@ TEST_F(HelpViewer, TheManualWrapsIntoWholePagesThatFit) {
     restoreDrawSettings(saved);
     EXPECT_EQ(helpLine(0), "Welcome in Dorv Explorer Version 1.0");
     EXPECT_EQ(helpLines.heading[0], 1);
-    const char* headings[] = {"MAIN MENU", "EXPLORER PANEL", "'NET INPUT' AND 'IDENTIFY AS' WINDOWS",
-                              "NEOCOGNITRON NEURAL NET WINDOW", "STRUCTURE WINDOW", "TESTER PANEL"};
+    const char* headings[] = {"MAIN MENU",
+                              "EXPLORER PANEL",
+                              "'NET INPUT' AND 'IDENTIFY AS' WINDOWS",
+                              "NEOCOGNITRON NEURAL NET WINDOW",
+                              "STRUCTURE WINDOW",
+                              "TESTER PANEL"};
     for (const char* heading : headings) {
         SCOPED_TRACE(heading);
         int found = -1;
