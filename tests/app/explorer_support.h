@@ -29,6 +29,17 @@ inline void startOnSamples() {
     testing::internal::GetCapturedStdout();
 }
 
+// A test on the started program; the window is closed afterwards, so that later tests find no
+// screen and their error messages go to standard error.
+class ExplorerTest : public testing::Test {
+protected:
+    void SetUp() override { startOnSamples(); }
+    void TearDown() override {
+        clearScript();
+        if (graphicsModeOpen()) closeGraphicsMode();
+    }
+};
+
 // Runs the Explorer's loop under `script` until the script is exhausted.
 inline void runExplorerScript(const std::string& script) {
     ASSERT_TRUE(runScripted(script, [] { runExplorer(); }));
