@@ -2,8 +2,9 @@
 # Smoke test of the interactive program in a real X server: starts Xvfb, runs dorv in it on the
 # t02 samples, drives it with real X input (xdotool), takes screenshots of the screen (xwd),
 # checks that the desktop shows in the window, clicks TRAIN and RECOGNIZE in the Explorer panel
-# and reads their results on the screen, and leaves the program through its menu, DOS > Exit,
-# which must end it with exit code 0.
+# and reads their results on the screen, reads the manual (Help > Dorv, UP, DOWN, EXIT), drops
+# into the DOS shell (DOS > DOS shell), types a command there and `exit`, and leaves the program
+# through its menu, DOS > Exit, which must end it with exit code 0.
 #
 # Usage: xvfb_smoke.sh <path-to-dorv> <out-dir>
 # Needs the Debian packages xvfb, xdotool and x11-apps (xwd).
@@ -62,8 +63,9 @@ start_xvfb() {
 }
 
 start_dorv() {
-    (cd "$OUT" && DORV_SCALE=1 DORV_SEED=7 exec "$DORV" "$DATA/t02.ndf" "$DATA/t02.ptt" \
-        "$DATA/t02i.ptt") >"$OUT/dorv.log" 2>&1 &
+    rm -f "$OUT/$SHELL_PROOF"
+    (cd "$OUT" && DORV_SCALE=1 DORV_SEED=7 SHELL=/bin/sh exec "$DORV" "$DATA/t02.ndf" \
+        "$DATA/t02.ptt" "$DATA/t02i.ptt") >"$OUT/dorv.log" 2>&1 &
     dorv_pid=$!
     window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Dorv Explorer$' | head -n1)
     [ -n "$window" ] || fail "no window titled 'Dorv Explorer' appeared (see $OUT/dorv.log)"
@@ -216,6 +218,72 @@ leave_through_dos_exit() {
     xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 || fail "cannot click"
 }
 
+# ---- the manual
+# The "Help" item spans x 568..635 of the bar; its pull-down is (530, 22)-(627, 72) with "Dorv"
+# as its first item (rows 32..46). The viewer's window is (100, 100)-(520, 381) with the buttons
+# UP, DOWN and EXIT at (186, 349), (279, 349) and (372, 349).
+HELP_ITEM_X=600
+DORV_ITEM_X=580
+FIRST_ITEM_Y=40
+HELP_MARGIN="533 40 85 85 255"       # inside the open Help pull-down's left margin (light blue)
+HELP_FACE="460 375 85 85 255"        # the viewer's face right of its EXIT button (light blue)
+UNDER_HELP="480 375 0 0 170"        # the viewer's face when open; without it, the Net Input window
+                                    # beside its pattern
+BUTTON_Y=357
+
+# Presses and releases the left button a tenth of a second apart at the window's (x, y).
+click_at() {
+    xdotool mousemove --sync $((X + $1)) $((Y + $2)) || fail "cannot move the pointer"
+    sleep 0.2
+    xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 || fail "cannot click"
+}
+
+# Opens the pull-down of the bar item at x and chooses its first item.
+choose_first_item() {
+    local item_x=$1 margin=$2 choice_x=$3
+    xdotool mousemove --sync $((X + item_x)) $((Y + DOS_ITEM_Y)) || fail "cannot move the pointer"
+    wait_for_pixel "$margin" "the menu did not open"
+    xdotool mousemove --sync $((X + item_x)) $((Y + FIRST_ITEM_Y)) || fail "cannot move the pointer"
+    click_at "$choice_x" "$FIRST_ITEM_Y"
+}
+
+read_the_manual() {
+    wait_for_pixel "$UNDER_HELP" "the Explorer panel is not there"
+    choose_first_item "$HELP_ITEM_X" "$HELP_MARGIN" "$DORV_ITEM_X"
+    wait_for_pixel "$HELP_FACE" "the help viewer did not open"
+    click_at 196 "$BUTTON_Y"   # UP: the next page
+    click_at 289 "$BUTTON_Y"   # DOWN: back to the first
+    click_at 382 "$BUTTON_Y"   # EXIT
+    wait_for_pixel "$UNDER_HELP" "the help viewer did not give the screen back"
+}
+
+# ---- the DOS shell
+# "DOS shell" is the first item of the DOS pull-down (279, 22)-(408, 72). The text screen shows
+# black where the desktop was dark grey; the typed command leaves a file as proof that the
+# keystrokes reached the shell.
+DOS_MARGIN_FIRST="283 40 85 85 255"
+SHELL_ITEM_X=340
+TEXT_SCREEN="5 100 0 0 0"
+DESKTOP="5 100 85 85 85"
+SHELL_PROOF=shell_proof.txt
+
+use_the_shell() {
+    choose_first_item "$DOS_ITEM_X" "$DOS_MARGIN_FIRST" "$SHELL_ITEM_X"
+    wait_for_pixel "$TEXT_SCREEN" "the DOS shell's text screen did not show"
+    sleep 0.5
+    xdotool type --delay 20 "echo dorv-\$((6*7)) > $SHELL_PROOF" || fail "cannot type"
+    xdotool key Return || fail "cannot type"
+    for _ in $(seq 50); do
+        [ -s "$OUT/$SHELL_PROOF" ] && break
+        sleep 0.1
+    done
+    [ "$(cat "$OUT/$SHELL_PROOF" 2>/dev/null)" = "dorv-42" ] ||
+        fail "the command typed in the DOS shell did not run (see $OUT/dorv.log)"
+    xdotool type --delay 20 "exit" && xdotool key Return || fail "cannot type"
+    wait_for_pixel "$DESKTOP" "the screen was not rebuilt after the DOS shell"
+    wait_for_pixel "$UNDER_HELP" "the Explorer panel was not rebuilt after the DOS shell"
+}
+
 wait_for_exit_code_zero() {
     for _ in $(seq 100); do
         kill -0 "$dorv_pid" 2>/dev/null || break
@@ -236,6 +304,8 @@ window_origin
 click_desktop
 check_screen
 train_and_recognize
+read_the_manual
+use_the_shell
 leave_through_dos_exit
 wait_for_exit_code_zero
 echo "xvfb_smoke: ok"
