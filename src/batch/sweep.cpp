@@ -20,6 +20,7 @@
 #include "batch/sweep_internal.h"
 #include "engine/callbacks.h"
 #include "engine/net.h"
+#include "engine/parallel.h"
 #include "engine/recognition.h"
 #include "engine/runs.h"
 #include "engine/tester_series.h"
@@ -377,6 +378,9 @@ void runOnWorkers(const SweepPlan& plan, SweepCoordinator& coordinator, int work
             // A worker ends with the sweep: interrupted, the sweep leaves no point running.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (getppid() == 1) _exit(0);
+            // The workers fill the cores: each engine computes on one thread (unless
+            // DORV_THREADS says otherwise). No thread of the parent's pool lives on here.
+            if (std::getenv("DORV_THREADS") == nullptr) setWorkerThreads(1);
             // The worker keeps its own task pipe and the result pipe, nothing of the others.
             for (int other = 0; other < workers; ++other) {
                 if (taskFds[static_cast<size_t>(other)] >= 0)
@@ -451,8 +455,6 @@ void runLocally(const SweepPlan& plan, SweepCoordinator& coordinator) {
         runInProcess(plan, coordinator, scratch.path());
         return;
     }
-    // The workers fill the cores: each engine computes on one thread.
-    setenv("DORV_THREADS", "1", 0);
     runOnWorkers(plan, coordinator, workers, scratch.path());
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "batch/sweep_internal.h"
+#include "engine/parallel.h"
 
 namespace {
 
@@ -61,8 +62,8 @@ void runRankPoints(const SweepPlan& plan) {
 }  // namespace
 
 int runSweepUnderMpi(const SweepPlan& plan) {
-    // One rank a core: each engine computes on one thread.
-    setenv("DORV_THREADS", "1", 0);
+    // One rank a core: each engine computes on one thread (unless DORV_THREADS says otherwise).
+    if (std::getenv("DORV_THREADS") == nullptr) setWorkerThreads(1);
     MPI_Init(nullptr, nullptr);
     int rank = 0;
     MPI_Comm_rank(MPI_COMM_WORLD, &rank);
