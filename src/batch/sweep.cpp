@@ -378,9 +378,6 @@ void runOnWorkers(const SweepPlan& plan, SweepCoordinator& coordinator, int work
             // A worker ends with the sweep: interrupted, the sweep leaves no point running.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (getppid() == 1) _exit(0);
-            // The workers fill the cores: each engine computes on one thread (unless
-            // DORV_THREADS says otherwise). No thread of the parent's pool lives on here.
-            if (std::getenv("DORV_THREADS") == nullptr) setWorkerThreads(1);
             // The worker keeps its own task pipe and the result pipe, nothing of the others.
             for (int other = 0; other < workers; ++other) {
                 if (taskFds[static_cast<size_t>(other)] >= 0)
@@ -445,6 +442,9 @@ void runOnWorkers(const SweepPlan& plan, SweepCoordinator& coordinator, int work
 // point is left and more than one worker asked for.
 void runLocally(const SweepPlan& plan, SweepCoordinator& coordinator) {
     if (coordinator.pendingCount() == 0) return;
+    // The points share the cores out: each engine computes on one thread (unless DORV_THREADS
+    // says otherwise). Set before any worker starts, so no worker expects the parent's pool.
+    if (std::getenv("DORV_THREADS") == nullptr) setWorkerThreads(1);
     ScratchFolder scratch;
     if (!scratch.made()) {
         coordinator.fail("dorv-batch: no scratch folder for the points' logbooks");
