@@ -1,7 +1,5 @@
 #include "app/workmode.h"
 
-#include <cstring>
-
 #include "platform/input.h"
 
 ExplorerState explorerState;
@@ -22,16 +20,11 @@ void resetExplorerState() {
     explorerState.autoRepeat = REPEAT_IDLE;
 }
 
-void setTesterFileName(char (&field)[TESTER_NAME_CAPACITY], const char* name) {
-    std::strncpy(field, name, TESTER_NAME_CAPACITY - 1);
-    field[TESTER_NAME_CAPACITY - 1] = '\0';
-}
-
 void resetTesterState() {
     testerState.numTests = 3;
     testerState.currentTest = 0;
-    setTesterFileName(testerState.logFileName, "DEFAULT.LOG");
-    setTesterFileName(testerState.netFileName, "DEFAULT.NET");
+    testerState.logFileName = "DEFAULT.LOG";
+    testerState.netFileName = "DEFAULT.NET";
 }
 
 bool fieldMayStep(AutoRepeat field) {

@@ -1,0 +1,126 @@
+// The load and save commands and the file steps under them.
+#include "app/load_save.h"
+
+#include "app/structure_edit.h"
+#include "app/workmode.h"
+#include "files/net_file.h"
+#include "files/netdef_file.h"
+#include "gui/file_dialog.h"
+#include "gui/screen.h"
+
+const char* const STRUCTURE_MASK = "*.NDF";
+const char* const NET_MASK = "*.NET";
+const char* const PATTERN_MASK = "*.PTT";
+const char* const LOG_MASK = "*.LOG";
+
+namespace {
+
+constexpr bool OPEN = true;
+constexpr bool SAVE = false;
+constexpr int STRUCTURE_LOAD_EXIT_CODE = 9;  // no net for a loaded structure
+
+// The name the user chose in the dialog.
+struct ChosenFile {
+    std::string path;  // the full path
+    std::string name;  // the bare name
+};
+
+// Runs the dialog with `mask`; true when a file was chosen.
+bool chooseFile(const char* mask, bool forOpening, ChosenFile& chosen) {
+    chosen = {};
+    return fileDialog(FILE_DIALOG_X, FILE_DIALOG_Y, fileDialogSchemes(), chosen.path, chosen.name,
+                      mask, forOpening) == ACCEPTED;
+}
+
+// A reader or writer with the mouse cursor hidden.
+template <typename FileStep>
+int hidden(FileStep step) {
+    hideMouse();
+    const int result = step();
+    showMouse();
+    return result;
+}
+
+// Records a chosen bare name in a tester name field; 0 when one was recorded.
+int chooseTesterName(const char* mask, std::string& field) {
+    ChosenFile chosen;
+    if (!chooseFile(mask, SAVE, chosen) || chosen.name.empty()) return 1;
+    field = chosen.name;
+    return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- file steps
+int loadStructureFile(const std::string& path) {
+    const NetShape shape = captureNetShape();
+    const int result = hidden([&] { return readNetDefinition(path); });
+    rebuildNet(shape, STRUCTURE_LOAD_EXIT_CODE);
+    return result;
+}
+
+int loadNetFile(const std::string& path, NetShape& shape) {
+    return hidden([&] { return readNet(path, shape); });
+}
+
+int loadNetFile(const std::string& path) {
+    NetShape shape = captureNetShape();
+    return loadNetFile(path, shape);
+}
+
+int saveStructureFile(const std::string& path) {
+    return hidden([&] { return writeNetDefinition(path); });
+}
+
+int saveNetFile(const std::string& path) {
+    return hidden([&] { return writeNet(path); });
+}
+
+// ---------------------------------------------------------------- commands
+int cmdLoadStructure() {
+    ChosenFile chosen;
+    if (!chooseFile(STRUCTURE_MASK, OPEN, chosen)) return 0;
+    loadStructureFile(chosen.path);
+    return 1;
+}
+
+int chooseAndReadNetDefinition() {
+    ChosenFile chosen;
+    if (!chooseFile(STRUCTURE_MASK, OPEN, chosen)) return 1;
+    hidden([&] { return readNetDefinition(chosen.path); });
+    return 0;
+}
+
+int cmdSaveStructure() {
+    ChosenFile chosen;
+    if (!chooseFile(STRUCTURE_MASK, SAVE, chosen)) return 0;
+    return saveStructureFile(chosen.path) == 0 ? 1 : 0;
+}
+
+int cmdLoadNet() {
+    ChosenFile chosen;
+    if (!chooseFile(NET_MASK, OPEN, chosen)) return 0;
+    loadNetFile(chosen.path);
+    return 1;
+}
+
+int chooseAndReadNet(NetShape& shape) {
+    ChosenFile chosen;
+    if (!chooseFile(NET_MASK, OPEN, chosen)) return 1;
+    loadNetFile(chosen.path, shape);
+    return 0;
+}
+
+int cmdSaveNet() {
+    ChosenFile chosen;
+    if (!chooseFile(NET_MASK, SAVE, chosen)) return 0;
+    return saveNetFile(chosen.path) == 0 ? 1 : 0;
+}
+
+int chooseLogFileName() {
+    return chooseTesterName(LOG_MASK, testerState.logFileName);
+}
+
+int chooseTesterNetFileName() {
+    return chooseTesterName(NET_MASK, testerState.netFileName);
+}
