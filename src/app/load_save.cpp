@@ -41,11 +41,13 @@ int hidden(FileStep step) {
     return result;
 }
 
-// Records a chosen bare name in a tester name field; 0 when one was recorded.
+// Records a chosen file in a tester name field; 0 when one was recorded. The dialog gives the
+// current directory back when it closes, so the file is kept with its full path: the series
+// writes it where the user chose it.
 int chooseTesterName(const char* mask, std::string& field) {
     ChosenFile chosen;
     if (!chooseFile(mask, SAVE, chosen) || chosen.name.empty()) return 1;
-    field = chosen.name;
+    field = chosen.path;
     return 0;
 }
 

@@ -42,8 +42,8 @@ int cmdLoadNet();
 int chooseAndReadNet(NetShape& shape);
 // Menu Net/Save: 1 when written, 0 otherwise.
 int cmdSaveNet();
-// The Tester's '.LOG file' and '.NET file': only the chosen bare name is recorded. 0 when a name
-// was recorded, 1 otherwise (cancelled, or confirmed with an empty name).
+// The Tester's '.LOG file' and '.NET file': the chosen file is only recorded. 0 when a name was
+// recorded, 1 otherwise (cancelled, or no name).
 int chooseLogFileName();
 int chooseTesterNetFileName();
 

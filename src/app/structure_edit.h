@@ -9,6 +9,7 @@
 
 #include "engine/net.h"
 #include "gui/windows.h"
+#include "panels/structure_window.h"
 
 // The editable cell under a point: its rectangle, layer k, column j and the row pitch.
 struct StructureCell {

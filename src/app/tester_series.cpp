@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <utility>
 
 #include "app/run_checks.h"
@@ -15,8 +16,6 @@
 #include "gui/windows.h"
 #include "panels/running_info.h"
 
-SeriesDisplay seriesDisplay;
-
 const char* const NOT_DIVISIBLE_MESSAGE =
     "The number of the input patterns is not divisible by the number of the train patterns. The "
     "recognition statistics won't be correct.";
@@ -26,10 +25,6 @@ namespace {
 // The rows of the Running Information window during a series: every counter row, activity
 // TRAIN to begin with.
 constexpr RunRows SERIES_ROWS = 0xfe;
-
-void redraw(void (*draw)()) {
-    if (draw != nullptr) draw();
-}
 
 // Opens the logbook for one block; reports a logbook that cannot be opened.
 bool openSeriesLog(TextStream& log, const std::string& logName) {
@@ -51,14 +46,14 @@ struct SeriesTotals {
     int32_t incorrect = 0;  // B: wrong answers
 };
 
-void startSeriesStatistics(int inputs) {
+void startSeriesStatistics(int inputs, const SeriesDisplay& display) {
     RecognitionStats& s = recognitionStats;
     for (int i = 0; i < inputs && i < IDENTIFICATION_COUNT; ++i)
         s.correctTally[i] = 0;
     s.lastCorrect = s.lastIncorrect = 0.0f;
     s.averageCorrect = s.averageIncorrect = 0.0f;
     s.bestCorrect = s.bestIncorrect = 0.0f;
-    redraw(seriesDisplay.drawRecognitionBox);
+    display.drawRecognitionBox();
 }
 
 void updateAverages(SeriesTotals& totals, int inputs, int tests) {
@@ -153,17 +148,20 @@ void runTests() {
     runTestSeries(testerState.logFileName, testerState.netFileName);
 }
 
-int runTestSeries(const std::string& logName, const std::string& netName) {
+int runTestSeries(const std::string& logName, const std::string& netName,
+                  const SeriesDisplay& display) {
     const LogLayout layout = logLayout(trainSet.count, inputSet.count);
     TextStream log;
     if (!openSeriesLog(log, logName)) return 1;
     hideMouse();
-    writeSeriesHeader(log, layout, netName, trainSet.fileName, inputSet.fileName);
+    // The logbook names the network by its file's bare name, wherever the file is written.
+    const std::string networkName = std::filesystem::path(netName).filename().string();
+    writeSeriesHeader(log, layout, networkName, trainSet.fileName, inputSet.fileName);
     if (!closeSeriesLog(log, logName)) {
         showMouse();
         return 1;
     }
-    startSeriesStatistics(layout.inputs);
+    startSeriesStatistics(layout.inputs, display);
     SeriesTotals totals;
 
     const int32_t seriesStart = calendarSeconds32();
@@ -177,14 +175,14 @@ int runTestSeries(const std::string& logName, const std::string& netName) {
     for (testerState.currentTest = 1; testerState.currentTest <= testerState.numTests;
          ++testerState.currentTest) {
         showCurrentTest(testerState.currentTest);
-        redraw(seriesDisplay.drawTestsBox);
+        display.drawTestsBox();
         if (!runOneTest()) break;
         updateAverages(totals, layout.inputs, testerState.currentTest);
         if (!recordTest(layout, logName, netName, netFailed)) {
             logFailed = true;
             break;
         }
-        redraw(seriesDisplay.drawRecognitionBox);
+        display.drawRecognitionBox();
         if (testerState.currentTest == 1) estimateSeries();
     }
     testerRunning = false;
@@ -202,7 +200,7 @@ int runTestSeries(const std::string& logName, const std::string& netName) {
     }
     if (!writeSummary(summaryLog, layout, logName, seriesStart, seriesEnd)) logFailed = true;
     testerState.currentTest = 0;
-    redraw(seriesDisplay.drawTestsBox);
+    display.drawTestsBox();
     return logFailed || netFailed ? 1 : 0;
 }
 

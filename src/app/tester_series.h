@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string>
 
-// The Tester panel's boxes the series redraws while it runs; the headless program has none and
-// leaves them null.
+#include "panels/tester_panel.h"
+
+// The Tester panel's boxes the series redraws while it runs (tests put recorders here).
 struct SeriesDisplay {
-    void (*drawRecognitionBox)() = nullptr;  // the six percentages
-    void (*drawTestsBox)() = nullptr;        // 'Num. of tests' and 'Current test'
+    void (*drawRecognitionBox)() = ::drawRecognitionBox;  // the six percentages
+    void (*drawTestsBox)() = ::drawTestsBox;              // 'Num. of tests' and 'Current test'
 };
-extern SeriesDisplay seriesDisplay;
 
 extern const char* const NOT_DIVISIBLE_MESSAGE;
 
@@ -28,9 +28,11 @@ int testCommand();
 // The series with the Tester's '.LOG file' and '.NET file'.
 void runTests();
 // The series appending to `logName` and writing every new best net to `netName` (which the
-// logbook also names as the network). 0 when every file operation succeeded (a series the user
-// cancelled included); 1 when a logbook or net file failed, after its message.
-int runTestSeries(const std::string& logName, const std::string& netName);
+// logbook also names as the network), redrawing the panel's boxes through `display`. 0 when every
+// file operation succeeded (a series the user cancelled included); 1 when a logbook or net file
+// failed, after its message. The window and dorv-batch both run this.
+int runTestSeries(const std::string& logName, const std::string& netName,
+                  const SeriesDisplay& display = {});
 
 // The estimated seconds of a series of `tests` tests after the first took
 // `firstTestHundredths`: hundredths x tests / 100 + 1 (at most the largest 32-bit figure).

@@ -36,10 +36,13 @@ struct ExplorerState {
 };
 
 struct TesterState {
-    int16_t numTests;         // 'Num. of tests', 1 .. 999
-    int16_t currentTest;      // 0 when no series runs, else 1 .. numTests
-    std::string logFileName;  // '.LOG file': a bare name, written in the current directory
-    std::string netFileName;  // '.NET file'
+    int16_t numTests;     // 'Num. of tests', 1 .. 999
+    int16_t currentTest;  // 0 when no series runs, else 1 .. numTests
+    // '.LOG file' and '.NET file': the file the series writes, as chosen in the file dialog (its
+    // full path; the start values are bare names in the current directory). The panel and the
+    // logbook show the bare name.
+    std::string logFileName;
+    std::string netFileName;
 };
 
 extern ExplorerState explorerState;

@@ -2,6 +2,7 @@
 #include "panels/tester_panel.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/workmode.h"
@@ -62,7 +63,8 @@ void putStatisticsRow(int row, float correct, float incorrect) {
 
 }  // namespace
 
-std::string panelFileName(const std::string& name) {
+std::string panelFileName(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
     if (name.size() <= SHOWN_NAME_LENGTH) return name;
     return name.substr(0, SHOWN_NAME_LENGTH - 1) + "~";
 }

@@ -26,5 +26,6 @@ void drawTestsBox();
 // The 'Num. of tests' value area alone.
 void drawNumOfTestsValue();
 
-// A name as the panel shows it: at most 12 characters, a longer one cut and ended with "~".
-std::string panelFileName(const std::string& name);
+// A file as the panel shows it: its bare name, at most 12 characters, a longer one cut and ended
+// with "~".
+std::string panelFileName(const std::string& path);

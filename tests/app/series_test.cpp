@@ -170,12 +170,11 @@ TEST(TesterSeries, SummaryThatCannotBeOpenedLeavesTheTestsBoxAsItWas) {
     blockedLog = filetest::scratchDir() / "S.LOG";
     testerState.numTests = 2;
     testsBoxDraws = 0;
-    seriesDisplay = {blockLogAfterLastTest, countTestsBox};
     ::testing::internal::CaptureStderr();
     const int result =
-        runTestSeries(blockedLog.string(), (blockedLog.parent_path() / "S.NET").string());
+        runTestSeries(blockedLog.string(), (blockedLog.parent_path() / "S.NET").string(),
+                      {blockLogAfterLastTest, countTestsBox});
     const std::string message = ::testing::internal::GetCapturedStderr();
-    seriesDisplay = {};
     EXPECT_EQ(result, 1);
     EXPECT_EQ(message, "I can't open " + blockedLog.string() + " file.\n");
     EXPECT_EQ(testerState.currentTest, 0);
