@@ -11,26 +11,27 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "app/run_checks.h"
-#include "app/startup.h"
-#include "app/tester_series.h"
-#include "app/workmode.h"
+#include "engine/callbacks.h"
 #include "engine/compute.h"
 #include "engine/net.h"
 #include "engine/random.h"
 #include "engine/recognition.h"
+#include "engine/run_checks.h"
 #include "engine/runs.h"
+#include "engine/start_values.h"
+#include "engine/tester_series.h"
+#include "engine/work_state.h"
 #include "files/net_file.h"
 #include "files/netdef_file.h"
 #include "files/patterns.h"
-#include "gui/windows.h"
-#include "platform/script.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ std::string parseNumericOptions(const BatchCommand& command, NumericOptions& num
 // no definition is named). False when a file failed, after its message.
 bool startUp(const BatchCommand& command, const NumericOptions& numbers) {
     seedRandom(numbers.seed ? *numbers.seed : startupSeed());
-    setStartValues();
+    setEngineStartValues();
     if (command.has("input") && loadStartupPatterns(inputSet, command.get("input")) != 0)
         return false;
     if (command.has("train") && loadStartupPatterns(trainSet, command.get("train")) != 0)
@@ -201,7 +202,8 @@ int recognizeCommand() {
     recognitionStats.lastIncorrect = 0.0f;
     const bool divisible = inputSet.count % trainSet.count == 0;
     explorerState.statsValid = divisible ? 1 : 0;
-    if (!divisible) reportError(NO_STATISTICS_WARNING);
+    // A warning, not a failure: the recognition goes on and the command can still succeed.
+    if (!divisible) std::fprintf(stderr, "%s\n", NO_STATISTICS_WARNING);
     recogniseFile();
     for (int i = 0; i < inputSet.count; ++i)
         std::printf("%d %d\n", i, identifications[i]);
@@ -259,12 +261,37 @@ int testCommandLine(const BatchCommand& command, const NumericOptions& numbers) 
     return EXIT_OK;
 }
 
-int runBatch(const std::vector<std::string>& args) {
-    BatchCommand command;
-    NumericOptions numbers;
-    std::string reason = parseArguments(args, command);
-    if (reason.empty()) reason = parseNumericOptions(command, numbers);
-    if (!reason.empty()) return usageError(reason);
+// Two output options that name one file (the same name, or two names of one existing file)
+// would have one output overwrite the other.
+bool sameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::equivalent(a, b, error)) return true;
+    const fs::path left = fs::weakly_canonical(fs::absolute(a, error), error);
+    if (error) return a == b;
+    const fs::path right = fs::weakly_canonical(fs::absolute(b, error), error);
+    if (error) return a == b;
+    return left == right;
+}
+
+std::string checkDistinctOutputs(const BatchCommand& command) {
+    if (command.has("log") && command.has("best") &&
+        sameFile(command.get("log"), command.get("best"))) {
+        return "--log and --best name the same file";
+    }
+    return "";
+}
+
+// Every failure the engine reports while a command runs: a command that reported one has failed
+// whatever its own steps returned.
+bool failureReported = false;
+
+void reportFailure(const std::string& message) {
+    failureReported = true;
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+int runCommand(const BatchCommand& command, const NumericOptions& numbers) {
     if (!startUp(command, numbers)) return EXIT_FAILED;
     if (command.name == "train") return trainCommand(command, numbers);
     if (!command.has("ndf") && !loadNet(command.get("net"))) return EXIT_FAILED;
@@ -273,11 +300,31 @@ int runBatch(const std::vector<std::string>& args) {
     return testCommandLine(command, numbers);
 }
 
+int runBatch(const std::vector<std::string>& args) {
+    BatchCommand command;
+    NumericOptions numbers;
+    std::string reason = parseArguments(args, command);
+    if (reason.empty()) reason = parseNumericOptions(command, numbers);
+    if (reason.empty()) reason = checkDistinctOutputs(command);
+    if (!reason.empty()) return usageError(reason);
+    const int code = runCommand(command, numbers);
+    return code == EXIT_OK && failureReported ? EXIT_FAILED : code;
+}
+
+// A memory shortage ends the run with its message, as the window's fatal exit does.
+[[noreturn]] void endForMemory(const std::string& message, int code) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stdout);
+    std::exit(code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Logbooks and the running times of a batch run show the real date and clock.
-    useSystemClock(true);
+    // Plain terminal output: messages on standard error, listings on standard output, no
+    // Escape, and the system clock (logbooks show the real date and time).
+    engineCallbacks.memoryExhausted = endForMemory;
+    engineCallbacks.reportError = reportFailure;
     const int code = runBatch(std::vector<std::string>(argv + 1, argv + argc));
     std::fflush(stdout);
     return code;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/window_callbacks.h"
 #include "app/workmode.h"
 #include "engine/listings.h"
 #include "engine/net.h"
@@ -65,40 +66,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 }
 
 // ---------------------------------------------------------------- seed and start values
-static bool parseSeed(const char* text, uint32_t& seed) {
-    if (text == nullptr || *text < '0' || *text > '9') return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long long value = std::strtoull(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value > UINT32_MAX) return false;
-    seed = static_cast<uint32_t>(value);
-    return true;
-}
-
-uint32_t startupSeed(bool* fromEnvironment) {
-    uint32_t seed = 0;
-    bool fromEnv = parseSeed(std::getenv("DORV_SEED"), seed);
-    if (!fromEnv) seed = static_cast<uint32_t>(calendarSeconds()) & 0xFFFFu;
-    if (fromEnvironment) *fromEnvironment = fromEnv;
-    return seed;
-}
-
 void setStartValues() {
-    resetExplorerState();
-    resetTesterState();
-    netDefinition.alpha = 0.01f;
-    netDefinition.decision = 2;
+    setEngineStartValues();
     dynamicValueColour = LIGHTRED;
-    listingPauseOn = true;
-    structurePrintout = TextStream{stdout, false, false};
-    resetRecognitionStats();
-    trainingRunning = false;
-    recognitionRunning = false;
-    testerRunning = false;
-    trainSet.count = 0;
-    inputSet.count = 0;
-    clearIdentifications();
-    resetNetDefinition();
 }
 
 // ---------------------------------------------------------------- platform checks
@@ -153,22 +123,6 @@ static void setUpMouse() {
 }
 
 // ---------------------------------------------------------------- loading
-static std::string upperCase(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-int loadStartupPatterns(PatternSet& set, const std::string& fileName) {
-    if (readPatternFile(set, fileName) != 0) {
-        set.count = 0;
-        return 1;
-    }
-    set.fileName = upperCase(fileName);
-    explorerState.currentPattern = 0;
-    return 0;
-}
-
 // The files are read in the order input file, train file, net definition.
 static void loadCommandLineFiles(const std::vector<std::string>& files) {
     size_t n = files.size();
@@ -183,6 +137,7 @@ static void loadCommandLineFiles(const std::vector<std::string>& files) {
 
 void startProgram(const std::vector<std::string>& args) {
     CommandLine line = parseCommandLine(args);
+    installWindowCallbacks();
     seedRandom(startupSeed());
     setStartValues();
     checkMouse();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/start_values.h"
 #include "files/patterns.h"
 
 // The command line after the help and argument-count rules.
@@ -20,16 +21,9 @@ struct CommandLine {
 // Applies the help and too-many rules (which end the program) and splits off the switch.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
-// The seed of the random generator: DORV_SEED when set to a decimal 32-bit number, else the low
-// 16 bits of the calendar time. False in `fromEnvironment` when the clock was used.
-uint32_t startupSeed(bool* fromEnvironment = nullptr);
-
-// Every start value of start-up (work modes, definition reset, statistics, identifications).
+// Every start value of start-up: the engine's (engine/start_values.h: work modes, definition
+// reset, statistics, identifications, and the seed of startupSeed) and the screen's.
 void setStartValues();
-// Reads a pattern file named on the command line: on success its name, in upper case, becomes
-// the set's file name and the current pattern the first; on failure (after the reader's message)
-// the set is empty. Returns the reader's result.
-int loadStartupPatterns(PatternSet& set, const std::string& fileName);
 // Steps up to the loaded files: the whole start-up before the main loop. Ends the program with
 // exit code 1 on the mouse and graphics failures.
 void startProgram(const std::vector<std::string>& args);

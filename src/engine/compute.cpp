@@ -5,14 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/workmode.h"
+#include "engine/callbacks.h"
 #include "engine/kernels.h"
 #include "engine/listings.h"
 #include "engine/net.h"
+#include "engine/work_state.h"
 #include "files/patterns.h"
-#include "gui/screen.h"
-#include "gui/windows.h"
-#include "panels/pattern_view.h"
 
 namespace {
 
@@ -68,20 +66,12 @@ bool isModule(int m) {
 
 }  // namespace
 
-bool escapeAmongWaitingKeys() {
-    bool escape = false;
-    while (keyAvailable()) {
-        if (readKey() == KEY_ESCAPE) escape = true;
-    }
-    return escape;
-}
-
 void presentPattern() {
     const bool trainInput = explorerState.netInput <= TRAIN_FILE;
     const PatternSet& set = trainInput ? trainSet : inputSet;
     const int side = netDefinition.planeSize[0];
     if (side != set.patterns[0].width || side != net.inputSide) {
-        reportError(trainInput ? SIZE_MESSAGE_TRAIN : SIZE_MESSAGE_INPUT);
+        reportEngineError(trainInput ? SIZE_MESSAGE_TRAIN : SIZE_MESSAGE_INPUT);
         return;
     }
     const int index = explorerState.currentPattern;

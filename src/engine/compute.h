@@ -20,6 +20,3 @@ float vCellForSLayer(int m, int y, int x, int rows, int columns);
 // The inhibitory input of a C-cell of module m for the window of its S-layer at (y, x) with R
 // rows and Q columns.
 float vCellForCLayer(int m, int y, int x, int rows, int columns);
-
-// Takes every key waiting in the keyboard buffer; true when an Escape was among them.
-bool escapeAmongWaitingKeys();

@@ -3,12 +3,12 @@
 
 #include <new>
 
-#include "app/workmode.h"
+#include "engine/callbacks.h"
 #include "engine/compute.h"
 #include "engine/kernels.h"
 #include "engine/net.h"
+#include "engine/work_state.h"
 #include "files/patterns.h"
-#include "gui/windows.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ std::vector<Seed> obtainSeeds(int planes) {
     try {
         return std::vector<Seed>(static_cast<size_t>(planes));
     } catch (const std::bad_alloc&) {
-        fatalMemoryExit(NET_MEMORY_MESSAGE, 9);
+        engineMemoryExhausted(NET_MEMORY_MESSAGE, 9);
     }
 }
 

@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/workmode.h"
+#include "engine/callbacks.h"
 #include "engine/net.h"
-#include "gui/screen.h"
-#include "platform/textscreen.h"
+#include "engine/work_state.h"
 
 bool listingPauseOn = true;
 
@@ -20,8 +19,9 @@ struct SavedSwitches {
     int16_t weight;
 };
 SavedSwitches savedSwitches{};
-
-constexpr uint8_t LISTING_ATTRIBUTE = 0x07;  // light grey on black
+// True between suspendListings and resumeListings: only then do the saved switches hold
+// anything to put back.
+bool switchesSuspended = false;
 
 bool numericalDisplay() {
     return explorerState.displayType != GRAPHIC;
@@ -59,19 +59,10 @@ void listMask(const float* mask, int side) {
     writeListing(text);
 }
 
-// Waits until every mouse button is up; true when both were down together meanwhile.
-bool waitButtonsReleased(int buttons) {
-    bool both = buttons == MOUSE_BOTH;
-    while (buttons != MOUSE_NONE) {
-        buttons = mouseButtons();
-        if (buttons == MOUSE_BOTH) both = true;
-    }
-    return both;
-}
-
 }  // namespace
 
 void suspendListings() {
+    switchesSuspended = true;
     savedSwitches = {explorerState.sPlaneDisplaying, explorerState.cPlaneDisplaying,
                      explorerState.weightDisplaying};
     explorerState.sPlaneDisplaying = 0;
@@ -80,6 +71,8 @@ void suspendListings() {
 }
 
 void resumeListings() {
+    if (!switchesSuspended) return;
+    switchesSuspended = false;
     explorerState.sPlaneDisplaying = savedSwitches.sPlane;
     explorerState.cPlaneDisplaying = savedSwitches.cPlane;
     explorerState.weightDisplaying = savedSwitches.weight;
@@ -96,19 +89,12 @@ bool weightListingActive() {
 }
 
 void writeListing(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    if (textModeActive()) textWrite(text, LISTING_ATTRIBUTE);
+    emitListingText(text);
 }
 
 int listingPause() {
     if (!listingPauseOn) return 0;
-    std::fflush(stdout);
-    int buttons = MOUSE_NONE;
-    while (!keyAvailable()) {
-        buttons = mouseButtons();
-        if (buttons != MOUSE_NONE) return waitButtonsReleased(buttons) ? 1 : 0;
-    }
-    return readKey() == KEY_ESCAPE ? 1 : 0;
+    return waitListingPause();
 }
 
 void listLayerBanner(const char* layer, int m) {

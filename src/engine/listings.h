@@ -10,7 +10,8 @@
 extern bool listingPauseOn;
 
 // Copies the three listing switches aside and turns them off; resumeListings puts them back.
-// They come in pairs and are never nested.
+// They come in pairs and are never nested; a resume without a suspend before it changes nothing
+// (a computation cancelled at a listing pause resumes, whether or not its caller suspended).
 void suspendListings();
 void resumeListings();
 
@@ -19,10 +20,12 @@ bool sPlaneListingActive();
 bool cPlaneListingActive();
 bool weightListingActive();
 
-// Writes listing text to the standard output and, when a text screen is shown, onto it.
+// Writes listing text through the program's listing output (the window writes it to the
+// standard output and, when a text screen is shown, onto it).
 void writeListing(std::string_view text);
-// Waits for a key or a mouse button (when the pause switch is on); 1 when the user cancelled
-// (Escape, or both buttons down together), else 0.
+// The pause after a listed plane or mask, when the pause switch is on: the window waits for a
+// key or a mouse button. 1 when the user cancelled (Escape, or both buttons down together),
+// else 0.
 int listingPause();
 
 // The banner before a layer's first plane: `layer` is "US" or "UC".

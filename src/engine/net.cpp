@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <stdexcept>
 
+#include "engine/callbacks.h"
 #include "engine/random.h"
-#include "gui/windows.h"
 
 NetDefinition netDefinition{};
 Net net{};
@@ -102,7 +103,7 @@ void setDefaultStructure() {
         setLayer(layer, 3 * (modules - (layer - 1) / 2), 6 - 2 * (layer - 1), 3);
     }
     setLayer(2 * modules, 3, 1, netDefinition.planeSize[2 * modules - 1]);
-    if (allocateNet() != 0) fatalMemoryExit(NET_MEMORY_MESSAGE, 9);
+    if (allocateNet() != 0) engineMemoryExhausted(NET_MEMORY_MESSAGE, 9);
     initialiseNet();
 }
 

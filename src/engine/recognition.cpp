@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "app/workmode.h"
 #include "engine/compute.h"
 #include "engine/net.h"
+#include "engine/work_state.h"
 #include "files/patterns.h"
 
 Identification identifications[IDENTIFICATION_COUNT];

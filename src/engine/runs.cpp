@@ -4,18 +4,16 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/workmode.h"
+#include "engine/callbacks.h"
 #include "engine/compute.h"
 #include "engine/learning.h"
 #include "engine/listings.h"
 #include "engine/net.h"
 #include "engine/random.h"
 #include "engine/recognition.h"
+#include "engine/run_clock.h"
+#include "engine/work_state.h"
 #include "files/patterns.h"
-#include "gui/screen.h"
-#include "gui/windows.h"
-#include "panels/pattern_view.h"
-#include "panels/running_info.h"
 
 bool trainingRunning = false;
 bool recognitionRunning = false;
@@ -29,45 +27,16 @@ int netInputPatternCount() {
     return explorerState.netInput <= TRAIN_FILE ? trainSet.count : inputSet.count;
 }
 
-// A run's own window goes back unless the Tester's window is the one in use.
-void closeRunWindow(SavedArea& area) {
-    if (!testerRunning) restoreArea(RUNNING_INFO_X, RUNNING_INFO_Y, std::move(area));
-}
-
-// Opens the run's own window and starts its clocks (outside the Tester).
-SavedArea startRun(RunRows rows) {
-    SavedArea area = openRunningInformation(rows);
+// Starts a run's clocks (outside a series, whose clocks run from its start).
+void startRunClocks() {
+    if (testerRunning) return;
     runStartSeconds = calendarSeconds32();
     runStartTicks = readClockTicks();
     estimatedRunSeconds = 0;
-    return area;
 }
 
 void reportModuleProgress(int i, int total) {
-    showCurrentModule(i, total);
-    showElapsedTime(runStartSeconds, calendarSeconds32());
-}
-
-// In the Tester's window: the rows of a training phase, the pattern total being that of the
-// train set.
-void showTesterTrainingRows() {
-    showActivity(ACTIVITY_TRAIN);
-    drawTrainedModuleRow(ROW_TRAINED_MODULE);
-    drawEpochCountRow(ROW_EPOCH_COUNT);
-    const int16_t kept = explorerState.netInput;
-    explorerState.netInput = TRAIN_PTT;
-    drawCurrentPatternRow(ROW_CURRENT_PATTERN);
-    explorerState.netInput = kept;
-}
-
-// In the Tester's window: the rows of a recognition phase.
-void showTesterRecognitionRows() {
-    showActivity(ACTIVITY_RECOGNITION);
-    fillRect(Rect{218, 148, 281, 161}, LIGHTBLUE);
-    fillRect(Rect{218, 161, 281, 174}, LIGHTBLUE);
-    drawTrainedModuleRow(0);
-    drawEpochCountRow(0);
-    drawCurrentPatternRow(ROW_CURRENT_PATTERN);
+    reportRunProgress(RUN_MODULE, i, total);
 }
 
 int32_t clampToInt32(int64_t value) {
@@ -79,9 +48,9 @@ int trainEpoch(int m, int epoch, uint32_t moduleStart) {
     const int patterns = trainSet.count;
     for (int p = 0; p < patterns; ++p) {
         explorerState.currentPattern = static_cast<int16_t>(p);
-        showCurrentPattern(p + 1);
+        reportRunProgress(RUN_PATTERN, p + 1);
         presentPattern();
-        drawNetInputPattern();
+        reportRunProgress(RUN_NET_INPUT);
         if (trainStep() != 0) return 1;
         const uint32_t now = readClockTicks();
         if (p == 0 && epoch == 0) {
@@ -90,7 +59,7 @@ int trainEpoch(int m, int epoch, uint32_t moduleStart) {
             if (!testerRunning || testerState.currentTest == 1) {
                 estimatedRunSeconds = trainingEstimate(one, done, m);
             }
-            showEstimatedTime(0, estimatedRunSeconds);
+            reportRunProgress(RUN_ESTIMATE);
         }
     }
     return 0;
@@ -128,22 +97,18 @@ int trainNet() {
     clearIdentifications();
     for (int m = 1; m <= modules; ++m)
         randomiseModuleWeights(m);
-    SavedArea area;
-    if (!testerRunning) {
-        area = startRun(0xFA);
-    } else {
-        showTesterTrainingRows();
-    }
+    reportRunProgress(RUN_TRAINING_OPENS, 0, trainSet.count);
+    startRunClocks();
     uint32_t moduleStart = runStartTicks;
     trainingRunning = true;
     explorerState.currentModule = 1;
     while (explorerState.currentModule <= modules) {
         const int m = explorerState.currentModule;
-        showTrainedModule(m);
+        reportRunProgress(RUN_TRAINED_MODULE, m);
         for (int epoch = 0; epoch < explorerState.epochs; ++epoch) {
-            showEpochCount(epoch + 1);
+            reportRunProgress(RUN_EPOCH, epoch + 1);
             if (trainEpoch(m, epoch, moduleStart) != 0) {
-                closeRunWindow(area);
+                reportRunProgress(RUN_CLOSES);
                 trainingRunning = false;
                 return 1;
             }
@@ -152,10 +117,10 @@ int trainNet() {
         explorerState.currentModule = static_cast<int16_t>(m + 1);
     }
     explorerState.currentPattern = 0;
-    drawNetInputPattern();
+    reportRunProgress(RUN_NET_INPUT);
     explorerState.currentModule = static_cast<int16_t>(modules);
     trainingRunning = false;
-    closeRunWindow(area);
+    reportRunProgress(RUN_CLOSES);
     return 0;
 }
 
@@ -169,7 +134,7 @@ int recognisePattern() {
     }
     float rUsed = 0.0f;
     if (decide(rUsed) == 0) return 1;
-    drawNetInputPattern();
+    reportRunProgress(RUN_NET_INPUT);
     return 0;
 }
 
@@ -177,17 +142,13 @@ int recogniseFile() {
     const int n = netInputPatternCount();
     suspendListings();
     recognitionRunning = true;
-    SavedArea area;
-    if (!testerRunning) {
-        area = startRun(0x21);
-    } else {
-        showTesterRecognitionRows();
-    }
+    reportRunProgress(RUN_RECOGNITION_OPENS, 0, n);
+    startRunClocks();
     for (int p = 0; p < n; ++p) {
         explorerState.currentPattern = static_cast<int16_t>(p);
-        showCurrentPattern(p + 1);
+        reportRunProgress(RUN_PATTERN, p + 1);
         if (recognisePattern() != 0) {
-            closeRunWindow(area);
+            reportRunProgress(RUN_CLOSES);
             resumeListings();
             recognitionRunning = false;
             return 1;
@@ -195,15 +156,15 @@ int recogniseFile() {
         if (!testerRunning && p == 0) {
             const int64_t one = elapsedHundredths(runStartTicks, readClockTicks());
             estimatedRunSeconds = clampToInt32(one * n / 100 + 1);
-            showEstimatedTime(0, estimatedRunSeconds);
+            reportRunProgress(RUN_ESTIMATE);
         }
     }
     recognitionRunning = false;
-    closeRunWindow(area);
+    reportRunProgress(RUN_CLOSES);
     resumeListings();
     explorerState.currentPattern = 0;
     presentPattern();
-    drawNetInputPattern();
+    reportRunProgress(RUN_NET_INPUT);
     scoreRecognition(n);
     return 0;
 }

@@ -48,8 +48,10 @@ void writeSpaces(TextStream& out, int n) {
     writeRepeated(out, n, ' ', 0);
 }
 
-// The separator written after answer number k (counted from 1).
+// The separator written after answer number k (counted from 1). A layout with fewer inputs
+// than categories (or no categories) has no groups to separate.
 const char* answerSeparator(const LogLayout& layout, int k) {
+    if (layout.perCategory <= 0) return "";
     if (layout.perCategory == 1) return "   ";
     if (layout.perCategory == 2) return k % 2 == 0 ? "  " : "";
     return k % layout.perCategory == 0 ? " " : "";
@@ -73,7 +75,9 @@ void writeCategoryTotals(TextStream& out, const LogLayout& layout, const SeriesS
         for (int i = k * m; i < k * m + m; ++i)
             sum += summary.tally[i];
         writeSpaces(out, m - 3);
-        streamPrintf(out, "%3.0f%%", static_cast<float>(sum) * 100.0f / (summary.tests * m));
+        const int answers = summary.tests * m;
+        streamPrintf(out, "%3.0f%%",
+                     answers > 0 ? static_cast<float>(sum) * 100.0f / answers : 0.0f);
     }
 }
 

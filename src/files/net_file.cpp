@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/callbacks.h"
 #include "engine/random.h"
 #include "files/netdef_file.h"
 #include "files/patterns.h"
 #include "files/text_io.h"
-#include "gui/windows.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ int readNet(const std::string& fileName, NetShape& shape) {
     // they always did), then the file's weights replace the fresh ones.
     freeNet(shape);
     netDefinition = d;
-    if (allocateNet() != 0) fatalMemoryExit(NET_MEMORY_MESSAGE, 9);
+    if (allocateNet() != 0) engineMemoryExhausted(NET_MEMORY_MESSAGE, 9);
     initialiseNet();
     shape = captureNetShape();
     placeWeights(d, weights);

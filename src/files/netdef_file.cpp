@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "engine/callbacks.h"
 #include "engine/random.h"
 #include "files/patterns.h"
-#include "gui/windows.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ bool readCheckedStructure(NumberReader& reader, NetDefinition& d) {
 // cannot be allocated ends the program.
 void buildNetFor(const NetDefinition& d) {
     netDefinition = d;
-    if (allocateNet() != 0) fatalMemoryExit(NET_MEMORY_MESSAGE, 9);
+    if (allocateNet() != 0) engineMemoryExhausted(NET_MEMORY_MESSAGE, 9);
     initialiseNet();
 }
 

@@ -7,10 +7,9 @@
 #include <new>
 #include <utility>
 
-#include "app/workmode.h"
+#include "engine/callbacks.h"
+#include "engine/work_state.h"
 #include "files/text_io.h"
-#include "gui/screen.h"
-#include "gui/windows.h"
 
 PatternSet trainSet;
 PatternSet inputSet;
@@ -48,10 +47,9 @@ long long bytesLeft(std::FILE* file) {
 
 // The set refuses files with more patterns than its records.
 void reportTooManyPatterns(const std::string& fileName) {
-    showMouse();
-    reportError("Too many patterns in " + fileName + " file. A pattern file may hold at most " +
-                std::to_string(MAX_PATTERNS) + " patterns.");
-    hideMouse();
+    reportEngineError("Too many patterns in " + fileName +
+                      " file. A pattern file may hold at most " + std::to_string(MAX_PATTERNS) +
+                      " patterns.");
 }
 
 // The header fields after the magic: width, height and the number of patterns.
@@ -129,6 +127,21 @@ int patternBytes(int width, int height) {
     return width * height / 8 + 1;
 }
 
+bool patternCellBit(const Pattern& pattern, int column, int row, size_t& byte, uint8_t& mask) {
+    if (column < 0 || row < 0 || column >= pattern.width || row >= pattern.height) return false;
+    const size_t bit = static_cast<size_t>(row) * pattern.width + column;
+    byte = bit / 8;
+    mask = static_cast<uint8_t>(0x80u >> (bit % 8));
+    return byte < pattern.bits.size();
+}
+
+int patternCell(const Pattern& pattern, int column, int row) {
+    size_t byte = 0;
+    uint8_t mask = 0;
+    if (!patternCellBit(pattern, column, row, byte, mask)) return 0;
+    return (pattern.bits[byte] & mask) != 0 ? 1 : 0;
+}
+
 void initPattern(Pattern& pattern, int width, int height) {
     pattern.width = static_cast<int16_t>(width);
     pattern.height = static_cast<int16_t>(height);
@@ -137,7 +150,7 @@ void initPattern(Pattern& pattern, int width, int height) {
     try {
         pattern.bits.assign(static_cast<size_t>(patternBytes(width, height)), 0xA0);
     } catch (const std::bad_alloc&) {
-        fatalMemoryExit(
+        engineMemoryExhausted(
             "There is not enough memory for patterns. Sorry, I have to exit. Please prepare more "
             "memory.",
             1);
@@ -169,6 +182,21 @@ int readPatternFile(PatternSet& set, const std::string& fileName) {
     return 0;
 }
 
+int loadStartupPatterns(PatternSet& set, const std::string& fileName) {
+    if (readPatternFile(set, fileName) != 0) {
+        set.count = 0;
+        return 1;
+    }
+    // Upper case for ASCII letters only: other bytes (UTF-8 names) are kept as they are.
+    std::string name = fileName;
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    set.fileName = name;
+    explorerState.currentPattern = 0;
+    return 0;
+}
+
 std::string fileErrorText(FileErrorKind kind, const std::string& fileName) {
     switch (kind) {
         case FILE_WRITE_ERROR:
@@ -190,8 +218,5 @@ std::string fileErrorText(FileErrorKind kind, const std::string& fileName) {
 
 void reportFileError(FileErrorKind kind, const std::string& fileName) {
     std::string text = fileErrorText(kind, fileName);
-    if (text.empty()) return;
-    showMouse();
-    reportError(text);
-    hideMouse();
+    if (!text.empty()) reportEngineError(text);
 }

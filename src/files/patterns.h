@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ extern PatternSet inputSet;  // the input patterns to recognise
 // Bytes of one stored pattern: floor(width*height/8)+1.
 int patternBytes(int width, int height);
 
+// Where cell (column, row) is in the bitmap: its byte and bit mask; false for a cell outside
+// the pattern.
+bool patternCellBit(const Pattern& pattern, int column, int row, size_t& byte, uint8_t& mask);
+// 1 when the cell in `column`, `row` is set, else 0.
+int patternCell(const Pattern& pattern, int column, int row);
+
 // Sets the size and the drawing defaults and allocates the bitmap with every byte 0xA0.
 // A memory shortage ends the program (exit code 1) after its message.
 void initPattern(Pattern& pattern, int width, int height);
@@ -47,6 +54,11 @@ void initPattern(Pattern& pattern, int width, int height);
 // Reads the pattern file `fileName` (opened exactly as given) into `set`. Returns 0 on success,
 // 1 on failure after reporting it; a failed read leaves the set exactly as it was.
 int readPatternFile(PatternSet& set, const std::string& fileName);
+
+// Reads a pattern file named at start-up (or by dorv-batch): on success its name, in upper case,
+// becomes the set's file name and the current pattern the first; on failure (after the reader's
+// message) the set is empty. Returns the reader's result.
+int loadStartupPatterns(PatternSet& set, const std::string& fileName);
 
 enum FileErrorKind : int16_t {
     FILE_WRITE_ERROR = 1,   // "%s file writing  error."

@@ -17,14 +17,6 @@ constexpr Rect ANSWER_AREA{505, 295, 621, 425};
 constexpr int FIT_PIXELS = 110;  // pixels a pattern is fitted into
 
 // Bit position, byte and mask of a cell; false when the cell lies outside the bitmap.
-bool cellBit(const Pattern& pattern, int column, int row, size_t& byte, uint8_t& mask) {
-    if (column < 0 || row < 0 || column >= pattern.width || row >= pattern.height) return false;
-    const size_t bit = static_cast<size_t>(row) * pattern.width + column;
-    byte = bit / 8;
-    mask = static_cast<uint8_t>(0x80u >> (bit % 8));
-    return byte < pattern.bits.size();
-}
-
 // Cells of no pixels (a pattern too wide for its area) are not painted.
 void fillCellPixels(const Pattern& pattern, int column, int row) {
     if (pattern.cellPixels <= 0) return;
@@ -91,18 +83,11 @@ void drawCategoryAnswer(int category, int cell, int offset) {
 
 }  // namespace
 
-int patternCell(const Pattern& pattern, int column, int row) {
-    size_t byte = 0;
-    uint8_t mask = 0;
-    if (!cellBit(pattern, column, row, byte, mask)) return 0;
-    return (pattern.bits[byte] & mask) != 0 ? 1 : 0;
-}
-
 void setPatternCell(Pattern& pattern, int column, int row) {
     size_t byte = 0;
     uint8_t mask = 0;
     fillCellPixels(pattern, column, row);
-    if (cellBit(pattern, column, row, byte, mask)) pattern.bits[byte] |= mask;
+    if (patternCellBit(pattern, column, row, byte, mask)) pattern.bits[byte] |= mask;
 }
 
 void clearPatternCell(Pattern& pattern, int column, int row) {
@@ -111,7 +96,7 @@ void clearPatternCell(Pattern& pattern, int column, int row) {
     const int previousColour = getFillSettings().colour;
     setFillStyle(SOLID_FILL, BLUE);
     fillCellPixels(pattern, column, row);
-    if (cellBit(pattern, column, row, byte, mask))
+    if (patternCellBit(pattern, column, row, byte, mask))
         pattern.bits[byte] &= static_cast<uint8_t>(~mask);
     setFillStyle(SOLID_FILL, previousColour);
 }

@@ -4,8 +4,6 @@
 
 #include "files/patterns.h"
 
-// 1 when the cell in `column`, `row` is set, else 0.
-int patternCell(const Pattern& pattern, int column, int row);
 // Fills the cell's pixels in the current fill colour and sets its bit.
 void setPatternCell(Pattern& pattern, int column, int row);
 // Fills the cell's pixels in blue, clears its bit, and sets the fill back to solid in the colour

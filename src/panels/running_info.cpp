@@ -1,4 +1,4 @@
-// The 'Running Information' window and the clock helpers of the runs.
+// The 'Running Information' window.
 #include "panels/running_info.h"
 
 #include <cstdio>
@@ -9,8 +9,6 @@
 #include "files/patterns.h"
 #include "gui/screen.h"
 #include "platform/input.h"
-
-int32_t estimatedRunSeconds = 0;
 
 namespace {
 
@@ -33,9 +31,6 @@ constexpr int LABEL_X = 107;
 constexpr int SEPARATOR_X = 202;
 constexpr int NUMBER_X = 222;
 constexpr int TOTAL_X = 245;
-
-constexpr uint32_t TICKS_PER_DAY = 0x1800B0;                // 1,573,040
-constexpr double TICKS_PER_HUNDREDTH = 0.1820648193359375;  // 1193182 / 65536 / 100
 
 // Draws `text` at (x, y) in the small font, size 4, top-aligned, with the cursor hidden; the
 // caller's drawing settings are given back.
@@ -136,9 +131,10 @@ void drawEpochCountRow(int active) {
     drawCounterRow(162, "Epoch count", active, explorerState.epochs);
 }
 
-void drawCurrentPatternRow(int active) {
+void drawCurrentPatternRow(int active, int patterns) {
     fillRect(PATTERN_ROW_AREA, LIGHTBLUE);
-    drawCounterRow(175, "Current Pattern", active, netInputPatternCount());
+    if (patterns == NET_INPUT_PATTERNS) patterns = netInputPatternCount();
+    drawCounterRow(175, "Current Pattern", active, patterns);
 }
 
 void showEstimatedTime(int32_t start, int32_t end) {
@@ -165,27 +161,4 @@ void showPercentComplete(int percent) {
     const int edge = 107 + percent * 174 / 100;
     if (edge <= 280) fillRect(Rect{static_cast<int16_t>(edge + 1), 229, 281, 242}, BLUE);
     if (edge >= 108) fillRect(Rect{108, 229, static_cast<int16_t>(edge), 242}, YELLOW);
-}
-
-const char* formatDuration(int32_t start, int32_t end) {
-    static char text[48];
-    const int32_t duration =
-        static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(start));
-    std::snprintf(text, sizeof text, "%3ld : %02d : %02d\n", static_cast<long>(duration / 3600),
-                  static_cast<int>(duration % 3600 / 60), static_cast<int>(duration % 3600 % 60));
-    return text;
-}
-
-uint32_t readClockTicks() {
-    return timerTicks();
-}
-
-int32_t elapsedHundredths(uint32_t start, uint32_t end) {
-    if (end < start) end += TICKS_PER_DAY;
-    const uint32_t ticks = end - start;
-    return static_cast<int32_t>(static_cast<double>(ticks) / TICKS_PER_HUNDREDTH);
-}
-
-int32_t calendarSeconds32() {
-    return static_cast<int32_t>(calendarSeconds());
 }

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/workmode.h"
+#include "engine/work_state.h"
 #include "engine/recognition.h"
 #include "files/logbook.h"
 #include "gui/buttons.h"

@@ -288,6 +288,11 @@ TEST(BatchProgram, FailuresExitWithTheirStatusAndMessage) {
         {{"train", "--ndf", NDF, "--train", TRAIN, "--out", (dir / "no" / "X.NET").string()},
          1,
          "I can't open " + (dir / "no" / "X.NET").string() + " file."},
+        // One file named twice would have the best net overwrite the logbook.
+        {{"test", "--ndf", NDF, "--train", TRAIN, "--input", INPUT, "--log", "X.LOG", "--best",
+          "./X.LOG"},
+         2,
+         "dorv-batch: --log and --best name the same file"},
     };
     for (const auto& c : cases) {
         const BatchRun run = runBatch(dir, c.args);
@@ -306,4 +311,12 @@ TEST(BatchProgram, FailuresExitWithTheirStatusAndMessage) {
     EXPECT_EQ(beyond.status, 2);
     EXPECT_EQ(beyond.err.substr(0, beyond.err.find('\n')),
               "dorv-batch: --pattern 6 is not a pattern of the input file (it holds 6)");
+
+    // An input file of no patterns: the message the run reports makes the command fail.
+    const std::string empty = (dir / "EMPTY.PTT").string();
+    filetest::writeBytes(empty, filetest::patternFile(8, 8, 0, ""));
+    const BatchRun none =
+        runBatch(dir, {"recognize", "--net", "T.NET", "--train", TRAIN, "--input", empty});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err, "");
 }

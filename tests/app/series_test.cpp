@@ -2,11 +2,12 @@
 // the runs, a series cancelled in its first test and a logbook that cannot be opened.
 #include <gtest/gtest.h>
 
-#include "app/run_checks.h"
-#include "app/tester_series.h"
+#include "app/window_callbacks.h"
 #include "app/workmode.h"
 #include "engine/recognition.h"
+#include "engine/run_checks.h"
 #include "engine/runs.h"
+#include "engine/tester_series.h"
 #include "files/file_support.h"
 #include "platform/script.h"
 
@@ -170,11 +171,12 @@ TEST(TesterSeries, SummaryThatCannotBeOpenedLeavesTheTestsBoxAsItWas) {
     blockedLog = filetest::scratchDir() / "S.LOG";
     testerState.numTests = 2;
     testsBoxDraws = 0;
+    seriesDisplay = {blockLogAfterLastTest, countTestsBox};
     ::testing::internal::CaptureStderr();
     const int result =
-        runTestSeries(blockedLog.string(), (blockedLog.parent_path() / "S.NET").string(),
-                      {blockLogAfterLastTest, countTestsBox});
+        runTestSeries(blockedLog.string(), (blockedLog.parent_path() / "S.NET").string());
     const std::string message = ::testing::internal::GetCapturedStderr();
+    seriesDisplay = {};
     EXPECT_EQ(result, 1);
     EXPECT_EQ(message, "I can't open " + blockedLog.string() + " file.\n");
     EXPECT_EQ(testerState.currentTest, 0);

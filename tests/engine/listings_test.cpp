@@ -93,6 +93,24 @@ TEST_F(Listings, EscapeAtThePauseEndsTheComputation) {
     EXPECT_EQ(explorerState.sPlaneDisplaying, 2);
 }
 
+// VIEW lists the layers without suspending anything: Escape at a pause must leave the switches
+// as the user set them (a resume without a suspend before it puts nothing back).
+TEST_F(Listings, CancelWithoutSuspendKeepsTheSwitches) {
+    // An earlier run suspended and resumed while the switches were off: its saved copy must not
+    // come back now.
+    suspendListings();
+    resumeListings();
+    resetExplorerState();  // the start values 2 / 1 / 1
+    explorerState.displayType = NUMERICAL;
+    keyboardPush(27);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(computeModule(1), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(explorerState.sPlaneDisplaying, 2);
+    EXPECT_EQ(explorerState.cPlaneDisplaying, 1);
+    EXPECT_EQ(explorerState.weightDisplaying, 1);
+}
+
 // A click with one button continues; both buttons down together cancel.
 TEST_F(Listings, MouseButtonsAtThePause) {
     explorerState.cPlaneDisplaying = 1;

@@ -143,3 +143,17 @@ TEST(Logbook, AnswersAndShares) {
         logLines([&](TextStream& log) { writeTestLine(log, two, 3, answers, 75.0f, 25.0f, ' '); });
     EXPECT_EQ(lines[0], "  3. 01  11  =  75% 25%  0%  ");
 }
+
+// A layout made alone for fewer inputs than categories has no groups: a test line and a summary
+// are still written without dividing by the empty group.
+TEST(Logbook, FewerInputsThanCategories) {
+    const LogLayout layout = logLayout(3, 2);
+    EXPECT_EQ(layout.perCategory, 0);
+    const Identification answers[] = {0, NONE};
+    const int16_t tally[] = {1, 0};
+    std::vector<std::string> lines = logLines([&](TextStream& log) {
+        writeTestLine(log, layout, 1, answers, 50.0f, 0.0f, '*');
+        writeSeriesSummary(log, layout, {tally, 1, 50.0f, 0.0f, 50.0f, "  0 : 00 : 01\n"});
+    });
+    EXPECT_EQ(lines[0], "  1. 0-=  50%  0% 50% *");
+}

@@ -1,30 +1,24 @@
-#include "app/tester_series.h"
+#include "engine/tester_series.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <utility>
 
-#include "app/run_checks.h"
-#include "app/workmode.h"
+#include "engine/callbacks.h"
 #include "engine/recognition.h"
+#include "engine/run_checks.h"
+#include "engine/run_clock.h"
 #include "engine/runs.h"
+#include "engine/work_state.h"
 #include "files/logbook.h"
 #include "files/net_file.h"
 #include "files/patterns.h"
-#include "gui/screen.h"
-#include "gui/windows.h"
-#include "panels/running_info.h"
 
 const char* const NOT_DIVISIBLE_MESSAGE =
     "The number of the input patterns is not divisible by the number of the train patterns. The "
     "recognition statistics won't be correct.";
 
 namespace {
-
-// The rows of the Running Information window during a series: every counter row, activity
-// TRAIN to begin with.
-constexpr RunRows SERIES_ROWS = 0xfe;
 
 // Opens the logbook for one block; reports a logbook that cannot be opened.
 bool openSeriesLog(TextStream& log, const std::string& logName) {
@@ -46,14 +40,14 @@ struct SeriesTotals {
     int32_t incorrect = 0;  // B: wrong answers
 };
 
-void startSeriesStatistics(int inputs, const SeriesDisplay& display) {
+void startSeriesStatistics(int inputs) {
     RecognitionStats& s = recognitionStats;
     for (int i = 0; i < inputs && i < IDENTIFICATION_COUNT; ++i)
         s.correctTally[i] = 0;
     s.lastCorrect = s.lastIncorrect = 0.0f;
     s.averageCorrect = s.averageIncorrect = 0.0f;
     s.bestCorrect = s.bestIncorrect = 0.0f;
-    display.drawRecognitionBox();
+    reportRunProgress(SERIES_STATISTICS);
 }
 
 void updateAverages(SeriesTotals& totals, int inputs, int tests) {
@@ -98,7 +92,7 @@ bool recordTest(const LogLayout& layout, const std::string& logName, const std::
 void estimateSeries() {
     estimatedRunSeconds = seriesEstimateSeconds(elapsedHundredths(runStartTicks, readClockTicks()),
                                                 testerState.numTests);
-    showEstimatedTime(0, estimatedRunSeconds);
+    reportRunProgress(RUN_ESTIMATE);
 }
 
 // Writes the summary of the finished tests into the open logbook and closes it; false when it
@@ -117,21 +111,21 @@ bool writeSummary(TextStream& log, const LogLayout& layout, const std::string& l
 int checkTesterSizes() {
     const int trainWidth = firstPatternWidth(trainSet);
     if (netDefinition.planeSize[0] != trainWidth) {
-        reportError(FIELD_TRAIN_SIZE_MESSAGE);
+        reportEngineError(FIELD_TRAIN_SIZE_MESSAGE);
         return 0;
     }
     if (trainWidth != firstPatternWidth(inputSet)) {
-        reportError(INPUT_TRAIN_SIZE_MESSAGE);
+        reportEngineError(INPUT_TRAIN_SIZE_MESSAGE);
         return 0;
     }
     return 1;
 }
 
 int checkTestCommand() {
-    flushKeyboard();
+    discardWaitingKeys();
     if (checkOutputCells() != 0 || checkTesterSizes() == 0) return 1;
     if (trainSet.count == 0 || inputSet.count % trainSet.count != 0) {
-        reportError(NOT_DIVISIBLE_MESSAGE);
+        reportEngineError(NOT_DIVISIBLE_MESSAGE);
         return 1;
     }
     return 0;
@@ -148,25 +142,20 @@ void runTests() {
     runTestSeries(testerState.logFileName, testerState.netFileName);
 }
 
-int runTestSeries(const std::string& logName, const std::string& netName,
-                  const SeriesDisplay& display) {
+int runTestSeries(const std::string& logName, const std::string& netName) {
     const LogLayout layout = logLayout(trainSet.count, inputSet.count);
     TextStream log;
     if (!openSeriesLog(log, logName)) return 1;
-    hideMouse();
     // The logbook names the network by its file's bare name, wherever the file is written.
     const std::string networkName = std::filesystem::path(netName).filename().string();
     writeSeriesHeader(log, layout, networkName, trainSet.fileName, inputSet.fileName);
-    if (!closeSeriesLog(log, logName)) {
-        showMouse();
-        return 1;
-    }
-    startSeriesStatistics(layout.inputs, display);
+    if (!closeSeriesLog(log, logName)) return 1;
+    startSeriesStatistics(layout.inputs);
     SeriesTotals totals;
 
     const int32_t seriesStart = calendarSeconds32();
     testerRunning = true;
-    SavedArea window = openRunningInformation(SERIES_ROWS);
+    reportRunProgress(SERIES_OPENS);
     runStartSeconds = calendarSeconds32();
     runStartTicks = readClockTicks();
     estimatedRunSeconds = 0;
@@ -174,20 +163,18 @@ int runTestSeries(const std::string& logName, const std::string& netName,
     bool netFailed = false;
     for (testerState.currentTest = 1; testerState.currentTest <= testerState.numTests;
          ++testerState.currentTest) {
-        showCurrentTest(testerState.currentTest);
-        display.drawTestsBox();
+        reportRunProgress(SERIES_TEST, testerState.currentTest);
         if (!runOneTest()) break;
         updateAverages(totals, layout.inputs, testerState.currentTest);
         if (!recordTest(layout, logName, netName, netFailed)) {
             logFailed = true;
             break;
         }
-        display.drawRecognitionBox();
+        reportRunProgress(SERIES_STATISTICS);
         if (testerState.currentTest == 1) estimateSeries();
     }
     testerRunning = false;
-    restoreArea(RUNNING_INFO_X, RUNNING_INFO_Y, std::move(window));
-    showMouse();
+    reportRunProgress(SERIES_CLOSES);
 
     testerState.currentTest -= 1;  // the finished tests
     if (testerState.currentTest == 0) return logFailed || netFailed ? 1 : 0;
@@ -200,7 +187,7 @@ int runTestSeries(const std::string& logName, const std::string& netName,
     }
     if (!writeSummary(summaryLog, layout, logName, seriesStart, seriesEnd)) logFailed = true;
     testerState.currentTest = 0;
-    display.drawTestsBox();
+    reportRunProgress(SERIES_TESTS_BOX);
     return logFailed || netFailed ? 1 : 0;
 }
 

@@ -1,8 +1,8 @@
-#include "app/run_checks.h"
+#include "engine/run_checks.h"
 
-#include "app/workmode.h"
+#include "engine/callbacks.h"
 #include "engine/net.h"
-#include "gui/windows.h"
+#include "engine/work_state.h"
 
 const char* const OUTPUT_CELLS_MESSAGE =
     "The number of the output cells and the number of the train patterns aren't same. Please "
@@ -32,7 +32,7 @@ int inputFieldSize() {
 
 // Shows `message` and returns 1.
 int refuse(const char* message) {
-    reportError(message);
+    reportEngineError(message);
     return 1;
 }
 

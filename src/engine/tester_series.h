@@ -6,14 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "panels/tester_panel.h"
-
-// The Tester panel's boxes the series redraws while it runs (tests put recorders here).
-struct SeriesDisplay {
-    void (*drawRecognitionBox)() = ::drawRecognitionBox;  // the six percentages
-    void (*drawTestsBox)() = ::drawTestsBox;              // 'Num. of tests' and 'Current test'
-};
-
 extern const char* const NOT_DIVISIBLE_MESSAGE;
 
 // 1 when the input layer, the train patterns and the input patterns have one size; otherwise 0
@@ -28,11 +20,9 @@ int testCommand();
 // The series with the Tester's '.LOG file' and '.NET file'.
 void runTests();
 // The series appending to `logName` and writing every new best net to `netName` (which the
-// logbook also names as the network), redrawing the panel's boxes through `display`. 0 when every
-// file operation succeeded (a series the user cancelled included); 1 when a logbook or net file
-// failed, after its message. The window and dorv-batch both run this.
-int runTestSeries(const std::string& logName, const std::string& netName,
-                  const SeriesDisplay& display = {});
+// logbook also names as the network). 0 when every file operation succeeded (a series the user
+// cancelled included); 1 when a logbook or net file failed, after its message.
+int runTestSeries(const std::string& logName, const std::string& netName);
 
 // The estimated seconds of a series of `tests` tests after the first took
 // `firstTestHundredths`: hundredths x tests / 100 + 1 (at most the largest 32-bit figure).
