@@ -3,10 +3,13 @@
 
 #include "app/structure_edit.h"
 #include "app/workmode.h"
+#include "engine/recognition.h"
 #include "files/net_file.h"
 #include "files/netdef_file.h"
 #include "gui/file_dialog.h"
 #include "gui/screen.h"
+#include "panels/explorer_panel.h"
+#include "panels/pattern_view.h"
 
 const char* const STRUCTURE_MASK = "*.NDF";
 const char* const NET_MASK = "*.NET";
@@ -49,6 +52,18 @@ int chooseTesterName(const char* mask, std::string& field) {
     if (!chooseFile(mask, SAVE, chosen) || chosen.name.empty()) return 1;
     field = chosen.path;
     return 0;
+}
+
+void loadPatternFile(PatternSet& set) {
+    ChosenFile chosen;
+    if (chooseFile(PATTERN_MASK, OPEN, chosen) &&
+        hidden([&] { return readPatternFile(set, chosen.path); }) == 0) {
+        set.fileName = chosen.name;
+        clearIdentifications();
+        explorerState.currentPattern = 0;
+        drawNetInputPattern();
+    }
+    drawFileBox();
 }
 
 }  // namespace
@@ -117,6 +132,14 @@ int cmdSaveNet() {
     ChosenFile chosen;
     if (!chooseFile(NET_MASK, SAVE, chosen)) return 0;
     return saveNetFile(chosen.path) == 0 ? 1 : 0;
+}
+
+void cmdLoadTrainFile() {
+    loadPatternFile(trainSet);
+}
+
+void cmdLoadInputFile() {
+    loadPatternFile(inputSet);
 }
 
 int chooseLogFileName() {

@@ -42,6 +42,12 @@ int cmdLoadNet();
 int chooseAndReadNet(NetShape& shape);
 // Menu Net/Save: 1 when written, 0 otherwise.
 int cmdSaveNet();
+// A click on 'Train file' or 'Input file': a pattern file read into the train or the input set.
+// On success the bare name becomes the set's file name, every identification is cleared and the
+// set's first pattern is shown; a failed read leaves the set (file name and count) as it was.
+// The file box is redrawn in every case.
+void cmdLoadTrainFile();
+void cmdLoadInputFile();
 // The Tester's '.LOG file' and '.NET file': the chosen file is only recorded. 0 when a name was
 // recorded, 1 otherwise (cancelled, or no name).
 int chooseLogFileName();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/explorer.h"
 #include "app/window_callbacks.h"
 #include "app/workmode.h"
 #include "engine/listings.h"
@@ -153,23 +154,11 @@ void startProgram(const std::vector<std::string>& args) {
     showMouse();
 }
 
-// Until the Explorer controller takes over, the desktop opens the menu bar when the pointer
-// rests on it and carries out DOS > Exit; the window's close button leaves as well.
-[[noreturn]] static void runDesktopLoop() {
-    for (;;) {
-        int16_t x = 0, y = 0;
-        mousePosition(x, y);
-        if (menuBarHit(mainMenuBar, x, y) && runMenu(mainMenuBar, x, y) == MENU_EXIT) {
-            exitCommand();
-        }
-    }
-}
-
 int runProgram(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     setWindowCloseHandler(exitCommand);
     startProgram(args);
-    runDesktopLoop();
+    runExplorer();
 }
 
 // ---------------------------------------------------------------- exit screen

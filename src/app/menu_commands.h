@@ -1,0 +1,12 @@
+// The menu commands that act alike in every work mode: loading and saving of structures and
+// nets, Exit, and the two Help items. Every mode's loop passes its menu command here first.
+#pragma once
+
+#include <cstdint>
+
+#include "gui/menubar.h"
+
+// 1 when a structure or a net was loaded (the caller redraws the network window), else 0. The
+// codes each mode handles itself (Structure/Change, Net/Reset, Operating, DOS shell,
+// NO_COMMAND) do nothing here and give 0; Exit does not return.
+int16_t dispatchMenuCommand(MenuCommand command);
