@@ -2,14 +2,14 @@
 #include "panels/tester_panel.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
-#include "engine/work_state.h"
 #include "engine/recognition.h"
+#include "engine/work_state.h"
 #include "files/logbook.h"
 #include "gui/buttons.h"
 #include "gui/screen.h"
+#include "panels/explorer_panel.h"
 
 namespace {
 
@@ -20,7 +20,6 @@ constexpr Rect TESTS_BOX{210, 380, 344, 410};
 constexpr Rect NUM_TESTS_VALUE_AREA{314, 380, 344, 395};
 
 constexpr int FONT_SIZE = 4;
-constexpr size_t SHOWN_NAME_LENGTH = 12;
 constexpr int ROW_Y[3] = {388, 405, 423};     // Last, Average, Best
 constexpr int COLUMN_X[3] = {125, 161, 198};  // +, -, ?
 
@@ -63,20 +62,16 @@ void putStatisticsRow(int row, float correct, float incorrect) {
 
 }  // namespace
 
-std::string panelFileName(const std::string& path) {
-    const std::string name = std::filesystem::path(path).filename().string();
-    if (name.size() <= SHOWN_NAME_LENGTH) return name;
-    return name.substr(0, SHOWN_NAME_LENGTH - 1) + "~";
-}
-
 void drawTesterPanel() {
     openWindow(PANEL_RECT, WINDOW_SCHEME, "Tester Panel", false);
     Rect button = TESTER_TEST_BUTTON;
     hideMouse();
     drawButton(button, BUTTON_SCHEME, "TEST", FONT_SIZE, false);
     showMouse();
+    drawFileBox();
     drawTesterFilesBox();
     drawRecognitionBox();
+    drawEpochsBox();
     drawTestsBox();
 }
 
@@ -85,10 +80,10 @@ void drawTesterFilesBox() {
     hideMouse();
     putText(214, 308, ".LOG file", WHITE, LEFT_TEXT);
     putText(265, 308, ":", WHITE, LEFT_TEXT);
-    putText(273, 308, panelFileName(testerState.logFileName), dynamicValueColour, LEFT_TEXT);
+    putText(273, 308, shownFileName(testerState.logFileName), dynamicValueColour, LEFT_TEXT);
     putText(214, 321, ".NET file", WHITE, LEFT_TEXT);
     putText(265, 321, ":", WHITE, LEFT_TEXT);
-    putText(273, 321, panelFileName(testerState.netFileName), dynamicValueColour, LEFT_TEXT);
+    putText(273, 321, shownFileName(testerState.netFileName), dynamicValueColour, LEFT_TEXT);
     showMouse();
 }
 

@@ -4,8 +4,6 @@
 // progress, and the TEST button. The Tester controller decides what clicks do.
 #pragma once
 
-#include <string>
-
 #include "gui/windows.h"
 
 // Click areas of the panel's own fields.
@@ -25,7 +23,3 @@ void drawRecognitionBox();
 void drawTestsBox();
 // The 'Num. of tests' value area alone.
 void drawNumOfTestsValue();
-
-// A file as the panel shows it: its bare name, at most 12 characters, a longer one cut and ended
-// with "~".
-std::string panelFileName(const std::string& path);

@@ -6,7 +6,7 @@
 #include "app/structure_edit.h"
 #include "app/workmode.h"
 #include "files/netdef_file.h"
-#include "panels/tester_panel.h"
+#include "panels/explorer_panel.h"
 #include "screen_support.h"
 
 namespace fs = std::filesystem;
@@ -106,7 +106,7 @@ TEST_F(LoadSave, TesterNamesAreOnlyRecorded) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(testerState.netFileName, (dir / "runs" / "A_RATHER_LONG_NAME.NET").string());
     EXPECT_EQ(fs::current_path(), dir);
-    EXPECT_EQ(panelFileName(testerState.netFileName), "A_RATHER_LO~");
+    EXPECT_EQ(shownFileName(testerState.netFileName), "A_RATHER_LO~");
     EXPECT_TRUE(fs::is_empty(dir / "runs"));
 }
 

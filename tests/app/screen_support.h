@@ -11,6 +11,7 @@
 
 #include "files/file_support.h"
 #include "gui/file_dialog.h"
+#include "gui/menubar.h"
 #include "support/headless.h"
 
 namespace screentest {
@@ -35,6 +36,21 @@ inline std::string typeFileName(const std::string& name) {
 // The dialog's Cancel button.
 inline std::string cancelFileDialog() {
     return clickAt(FILE_DIALOG_X + 240, FILE_DIALOG_Y + 300);
+}
+
+// The bar items and their menus' rows (Help is not placed like the others and is not needed).
+enum MenuItem { STRUCTURE_MENU = 0, NET_MENU = 1, OPERATING_MENU = 2, DOS_MENU = 3 };
+
+// The pointer rests on the bar item, moves into its menu and clicks row `row` (the screen with
+// its menu bar must be up).
+inline std::string chooseMenu(MenuItem item, int row) {
+    const MenuBar& bar = mainMenuBar;
+    PullDownMenu& menu = mainMenuBar.pullDowns[item];
+    const int x = bar.pos[item] + 10;
+    layoutPullDown(menu, bar.pos[item], bar.y1 + bar.itemHeight + 2 * bar.margin + 1);
+    const int y = menu.textArea.y1 + row * menu.lineHeight + menu.lineHeight / 2;
+    return "move " + std::to_string(x) + " 10\nwait 30\nmove " + std::to_string(x) + " " +
+           std::to_string(y) + "\nwait 30\n" + clickAt(x, y) + "move 600 470\nwait 30\n";
 }
 
 // Enter on a message box.

@@ -1,0 +1,177 @@
+// The Tester in the program's own loops, driven by clicks: a series whose logbook and best net
+// equal dorv-batch's for the same seed and files, a series cancelled in its first test, and the
+// switching between the Explorer and the Tester with what it keeps and zeroes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/explorer.h"
+#include "app/modal_loop.h"
+#include "app/startup.h"
+#include "app/tester.h"
+#include "app/workmode.h"
+#include "batch_support.h"
+#include "engine/recognition.h"
+#include "panels/explorer_panel.h"
+#include "panels/tester_panel.h"
+#include "screen_support.h"
+#include "support/golden.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using screentest::chooseMenu;
+using screentest::clickAt;
+using screentest::confirmMessage;
+using screentest::OPERATING_MENU;
+
+const std::string FIXTURES = DORV_FIXTURE_DIR;
+const std::string NDF = FIXTURES + "/three.ndf";
+const std::string TRAIN = FIXTURES + "/three.ptt";
+const std::string INPUT = FIXTURES + "/threei.ptt";
+// With one epoch this seed gives a series of three tests marked '*', '=' and ' '.
+const char* const SEED = "8";
+
+// Script pieces (the menus' places are known once the screen is up).
+std::string tester() {
+    return chooseMenu(OPERATING_MENU, 1);
+}
+std::string explorer() {
+    return chooseMenu(OPERATING_MENU, 0);
+}
+// 'Num. of epoches' 2 -> 1, and past the stepper's first pause, so the next press is a fresh click.
+const std::string ONE_EPOCH = clickAt(277, 355, "right") + "wait 300\n";
+const std::string TEST_BUTTON = clickAt(277, 437);
+
+// The program started on the fixtures with the seed, in a scratch directory of its own.
+class TesterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        clearScript();
+        if (graphicsModeOpen()) closeGraphicsMode();
+        previous = fs::current_path();
+        dir = filetest::scratchDir();
+        fs::current_path(dir);
+        setenv("DORV_SEED", SEED, 1);
+        testing::internal::CaptureStdout();
+        startProgram({NDF, TRAIN, INPUT});
+        testing::internal::GetCapturedStdout();
+    }
+    void TearDown() override {
+        clearScript();
+        if (graphicsModeOpen()) closeGraphicsMode();
+        fs::current_path(previous);
+    }
+
+    // The Explorer's loop under `script` until the script runs out.
+    static void run(const std::string& script) {
+        ASSERT_TRUE(runScripted("wait 100\n" + script + "wait 50\n", [] { runExplorer(); }));
+    }
+
+    fs::path dir, previous;
+};
+
+// The logbook's lines with the running time taken out (the window runs on the virtual clock).
+std::vector<std::string> logLines(const fs::path& file) {
+    std::vector<std::string> lines = filetest::crlfLines(filetest::readBytes(file));
+    for (std::string& line : lines) {
+        const size_t at = line.find("Total running time");
+        if (at != std::string::npos) line.erase(at);
+    }
+    return lines;
+}
+
+// Compares a screenshot the script took with a golden image.
+testing::AssertionResult shotMatchesGolden(const std::string& shot, const std::string& name) {
+    std::vector<uint8_t> rgb;
+    int width = 0, height = 0;
+    if (!readRgbPng(shot, rgb, width, height)) return testing::AssertionFailure() << "no " << shot;
+    // The shot's colours back to palette indices, then the golden comparison.
+    uint8_t colours[16][3];
+    for (int i = 0; i < 16; ++i)
+        paletteIndexToRgb(i, colours[i]);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, 0);
+    for (size_t p = 0; p < pixels.size(); ++p)
+        for (uint8_t i = 0; i < 16; ++i)
+            if (std::equal(colours[i], colours[i] + 3, &rgb[p * 3])) pixels[p] = i;
+    return matchesGolden(name, pixels.data(), width, height, colours);
+}
+
+}  // namespace
+
+TEST_F(TesterTest, SeriesByClicksWritesTheLogbookAndBestNetOfTheBatchProgram) {
+    const std::string during = testOutputPath("during.png");
+    run(tester() + ONE_EPOCH + TEST_BUTTON + "wait 300\nshot " + during + "\nwait 20000\n");
+    EXPECT_TRUE(shotMatchesGolden(during, "tester_during_series"));
+    EXPECT_TRUE(screenMatchesGolden("tester_after_series"));
+    EXPECT_EQ(testerState.currentTest, 0);
+    EXPECT_EQ(explorerState.netInput, INPUT_FILE);  // as the last test's recognition left it
+
+    const fs::path batchDir = dir / "batch";
+    fs::create_directory(batchDir);
+    const BatchRun batch = runBatch(batchDir, {"test", "--ndf", NDF, "--train", TRAIN, "--input",
+                                               INPUT, "--epochs", "1", "--seed", SEED});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    const std::vector<std::string> log = logLines(dir / "DEFAULT.LOG");
+    EXPECT_EQ(log, logLines(batchDir / "DEFAULT.LOG"));
+    // The marks of the three tests: a new best, as good, worse.
+    std::string marks;
+    for (const std::string& line : log)
+        if (line.size() > 5 && line[3] == '.' && line.find(" = ") != std::string::npos)
+            marks += line.back();
+    EXPECT_EQ(marks, "*= ");
+    EXPECT_EQ(filetest::readBytes(dir / "DEFAULT.NET"),
+              filetest::readBytes(batchDir / "DEFAULT.NET"));
+}
+
+TEST_F(TesterTest, EscapeInTheFirstTestLeavesTheHeaderOnly) {
+    run(tester() + TEST_BUTTON + "key 27\nwait 3000\n");
+    const std::vector<std::string> log =
+        filetest::crlfLines(filetest::readBytes(dir / "DEFAULT.LOG"));
+    ASSERT_EQ(log.size(), 22u);  // the header with its category header
+    EXPECT_EQ(log[1], "Network name :  DEFAULT.NET");
+    EXPECT_EQ(testerState.currentTest, 0);
+    EXPECT_FALSE(fs::exists(dir / "DEFAULT.NET"));
+    EXPECT_EQ(recognitionStats.averageCorrect, 0.0f);
+}
+
+TEST_F(TesterTest, LeavingZeroesLastAndComingBackZeroesAll) {
+    const filetest::NetSnapshot before = filetest::snapshotNet();
+    explorerState.netInput = TRAIN_PTT;
+    run(tester() + ONE_EPOCH + TEST_BUTTON + "wait 20000\n" + explorer());
+    EXPECT_FALSE(filetest::snapshotNet() == before);  // the series trained the net
+    EXPECT_EQ(activePanel(), drawExplorerPanel);
+    const RecognitionStats& s = recognitionStats;
+    EXPECT_EQ(s.lastCorrect, 0.0f);
+    EXPECT_EQ(s.lastIncorrect, 0.0f);
+    EXPECT_GT(s.averageCorrect, 0.0f);  // kept until the Tester is entered again
+    EXPECT_GT(s.bestCorrect, 0.0f);
+    EXPECT_EQ(explorerState.netInput, TRAIN_PTT);  // the Explorer's value back
+
+    run(tester());
+    EXPECT_EQ(explorerState.netInput, INPUT_PTT);
+    EXPECT_EQ(explorerState.currentPattern, 0);
+    EXPECT_EQ(s.averageCorrect, 0.0f);
+    EXPECT_EQ(s.bestCorrect, 0.0f);
+}
+
+TEST_F(TesterTest, NetResetInTheTesterOnlySaysWhy) {
+    const filetest::NetSnapshot before = filetest::snapshotNet();
+    const std::string shot = testOutputPath("reset.png");
+    run(tester() + chooseMenu(screentest::NET_MENU, 2) + "wait 50\nshot " + shot + "\n" +
+        confirmMessage());
+    EXPECT_TRUE(filetest::snapshotNet() == before);
+    EXPECT_EQ(testerState.currentTest, 0);
+    // The message box of the Tester's text was on the screen.
+    selectSmallFont(5, LEFT_TEXT, TOP_TEXT);
+    const MessageBoxLayout box = layoutMessageBox(TESTER_RESET_MESSAGE);
+    std::vector<uint8_t> rgb;
+    int width = 0, height = 0;
+    ASSERT_TRUE(readRgbPng(shot, rgb, width, height));
+    uint8_t face[3];
+    paletteIndexToRgb(ERROR_SCHEME.face, face);
+    const size_t at = (static_cast<size_t>(box.box.y1) + 3) * width + box.box.x1 + 3;
+    EXPECT_TRUE(std::equal(face, face + 3, &rgb[at * 3]));
+}
