@@ -4,12 +4,12 @@
 #include "app/explorer_actions.h"
 
 #include "app/modal_loop.h"
-#include "engine/run_checks.h"
 #include "app/workmode.h"
 #include "engine/compute.h"
 #include "engine/listings.h"
 #include "engine/net.h"
 #include "engine/recognition.h"
+#include "engine/run_checks.h"
 #include "engine/runs.h"
 #include "files/patterns.h"
 #include "gui/screen.h"

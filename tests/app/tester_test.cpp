@@ -27,10 +27,9 @@ using screentest::clickAt;
 using screentest::confirmMessage;
 using screentest::OPERATING_MENU;
 
-const std::string FIXTURES = DORV_FIXTURE_DIR;
-const std::string NDF = FIXTURES + "/three.ndf";
-const std::string TRAIN = FIXTURES + "/three.ptt";
-const std::string INPUT = FIXTURES + "/threei.ptt";
+const std::string NDF = screentest::FIXTURE_NDF;
+const std::string TRAIN = screentest::FIXTURE_TRAIN;
+const std::string INPUT = screentest::FIXTURE_INPUT;
 // With one epoch this seed gives a series of three tests marked '*', '=' and ' '.
 const char* const SEED = "8";
 
@@ -45,32 +44,9 @@ std::string explorer() {
 const std::string ONE_EPOCH = clickAt(277, 355, "right") + "wait 300\n";
 const std::string TEST_BUTTON = clickAt(277, 437);
 
-// The program started on the fixtures with the seed, in a scratch directory of its own.
-class TesterTest : public testing::Test {
+class TesterTest : public screentest::ProgramTest {
 protected:
-    void SetUp() override {
-        clearScript();
-        if (graphicsModeOpen()) closeGraphicsMode();
-        previous = fs::current_path();
-        dir = filetest::scratchDir();
-        fs::current_path(dir);
-        setenv("DORV_SEED", SEED, 1);
-        testing::internal::CaptureStdout();
-        startProgram({NDF, TRAIN, INPUT});
-        testing::internal::GetCapturedStdout();
-    }
-    void TearDown() override {
-        clearScript();
-        if (graphicsModeOpen()) closeGraphicsMode();
-        fs::current_path(previous);
-    }
-
-    // The Explorer's loop under `script` until the script runs out.
-    static void run(const std::string& script) {
-        ASSERT_TRUE(runScripted("wait 100\n" + script + "wait 50\n", [] { runExplorer(); }));
-    }
-
-    fs::path dir, previous;
+    void SetUp() override { start(SEED); }
 };
 
 // The logbook's lines with the running time taken out (the window runs on the virtual clock).
@@ -83,28 +59,12 @@ std::vector<std::string> logLines(const fs::path& file) {
     return lines;
 }
 
-// Compares a screenshot the script took with a golden image.
-testing::AssertionResult shotMatchesGolden(const std::string& shot, const std::string& name) {
-    std::vector<uint8_t> rgb;
-    int width = 0, height = 0;
-    if (!readRgbPng(shot, rgb, width, height)) return testing::AssertionFailure() << "no " << shot;
-    // The shot's colours back to palette indices, then the golden comparison.
-    uint8_t colours[16][3];
-    for (int i = 0; i < 16; ++i)
-        paletteIndexToRgb(i, colours[i]);
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, 0);
-    for (size_t p = 0; p < pixels.size(); ++p)
-        for (uint8_t i = 0; i < 16; ++i)
-            if (std::equal(colours[i], colours[i] + 3, &rgb[p * 3])) pixels[p] = i;
-    return matchesGolden(name, pixels.data(), width, height, colours);
-}
-
 }  // namespace
 
 TEST_F(TesterTest, SeriesByClicksWritesTheLogbookAndBestNetOfTheBatchProgram) {
     const std::string during = testOutputPath("during.png");
     run(tester() + ONE_EPOCH + TEST_BUTTON + "wait 300\nshot " + during + "\nwait 20000\n");
-    EXPECT_TRUE(shotMatchesGolden(during, "tester_during_series"));
+    EXPECT_TRUE(screentest::shotMatchesGolden(during, "tester_during_series"));
     EXPECT_TRUE(screenMatchesGolden("tester_after_series"));
     EXPECT_EQ(testerState.currentTest, 0);
     EXPECT_EQ(explorerState.netInput, INPUT_FILE);  // as the last test's recognition left it
@@ -164,14 +124,5 @@ TEST_F(TesterTest, NetResetInTheTesterOnlySaysWhy) {
         confirmMessage());
     EXPECT_TRUE(filetest::snapshotNet() == before);
     EXPECT_EQ(testerState.currentTest, 0);
-    // The message box of the Tester's text was on the screen.
-    selectSmallFont(5, LEFT_TEXT, TOP_TEXT);
-    const MessageBoxLayout box = layoutMessageBox(TESTER_RESET_MESSAGE);
-    std::vector<uint8_t> rgb;
-    int width = 0, height = 0;
-    ASSERT_TRUE(readRgbPng(shot, rgb, width, height));
-    uint8_t face[3];
-    paletteIndexToRgb(ERROR_SCHEME.face, face);
-    const size_t at = (static_cast<size_t>(box.box.y1) + 3) * width + box.box.x1 + 3;
-    EXPECT_TRUE(std::equal(face, face + 3, &rgb[at * 3]));
+    EXPECT_TRUE(screentest::shotShowsErrorBox(shot, TESTER_RESET_MESSAGE));
 }
