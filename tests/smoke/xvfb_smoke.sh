@@ -1,16 +1,19 @@
 #!/bin/bash
-# Smoke test of the interactive program in a real X server: starts Xvfb, runs dorv in it,
-# drives it with real X input (xdotool), takes a screenshot of the screen (xwd), checks that the
-# desktop shows in the window, and leaves the program through its menu, DOS > Exit, which must
-# end it with exit code 0.
+# Smoke test of the interactive program in a real X server: starts Xvfb, runs dorv in it on the
+# test fixtures, drives it with real X input (xdotool), takes a screenshot of the screen (xwd),
+# checks that the desktop shows in the window, switches to the Tester with Operating > Tester,
+# runs a series with TEST and checks the logbook and the best net it leaves on disk, and leaves
+# the program through its menu, DOS > Exit, which must end it with exit code 0.
 #
 # Usage: xvfb_smoke.sh <path-to-dorv> <out-dir>
 # Needs the Debian packages xvfb, xdotool and x11-apps (xwd).
-# Writes into <out-dir>: screen.xwd (the screenshot), dorv.log, xvfb.log.
+# Writes into <out-dir>: screen.xwd (the screenshot), dorv.log, xvfb.log, and the program's
+# DEFAULT.LOG and DEFAULT.NET.
 set -u
 
 DORV=${1:?usage: xvfb_smoke.sh <path-to-dorv> <out-dir>}
 OUT=${2:?usage: xvfb_smoke.sh <path-to-dorv> <out-dir>}
+FIXTURES=$(cd "$(dirname "$0")/../fixtures" && pwd)
 
 # Where the pointer goes and clicks: the desktop, away from the windows.
 CLICK_X=5
@@ -60,7 +63,8 @@ start_xvfb() {
 }
 
 start_dorv() {
-    (cd "$OUT" && DORV_SCALE=1 DORV_SEED=1 exec "$DORV") >"$OUT/dorv.log" 2>&1 &
+    (cd "$OUT" && DORV_SCALE=1 DORV_SEED=1 exec "$DORV" "$FIXTURES/three.ndf" \
+        "$FIXTURES/three.ptt" "$FIXTURES/threei.ptt") >"$OUT/dorv.log" 2>&1 &
     dorv_pid=$!
     window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Dorv Explorer$' | head -n1)
     [ -n "$window" ] || fail "no window titled 'Dorv Explorer' appeared (see $OUT/dorv.log)"
@@ -173,6 +177,50 @@ leave_through_dos_exit() {
     xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 || fail "cannot click"
 }
 
+# ---- the Tester
+# "Operating" spans x 169..279 of the bar; its pull-down is (169, 22)-(287, 72) with "Tester" as
+# its second item (rows 47..61). In the Tester panel the recognition box's face (light blue) is
+# where the Explorer panel has the shadow of its display box (black). TEST is at (255, 430)-(300,
+# 445).
+OPERATING_ITEM_X=200
+OPERATING_MENU_MARGIN="173 40 85 85 255"
+TESTER_ITEM_Y=54
+TESTER_PANEL_PIXEL="100 408 85 85 255"
+TEST_X=277
+TEST_Y=437
+
+click_here() {
+    sleep 0.2
+    xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 || fail "cannot click"
+}
+
+enter_tester() {
+    xdotool mousemove --sync $((X + OPERATING_ITEM_X)) $((Y + DOS_ITEM_Y)) || fail "cannot move the pointer"
+    wait_for_pixel "$OPERATING_MENU_MARGIN" "the Operating menu did not open"
+    xdotool mousemove --sync $((X + OPERATING_ITEM_X)) $((Y + TESTER_ITEM_Y)) || fail "cannot move the pointer"
+    click_here
+    wait_for_pixel "$TESTER_PANEL_PIXEL" "the Tester panel did not appear"
+}
+
+# TEST, then the series of three tests: its logbook must hold the header, three test lines and
+# the summary, and the best net must be on disk.
+run_test_series() {
+    rm -f "$OUT/DEFAULT.LOG" "$OUT/DEFAULT.NET"
+    xdotool mousemove --sync $((X + TEST_X)) $((Y + TEST_Y)) || fail "cannot move the pointer"
+    click_here
+    for _ in $(seq 300); do
+        grep -q "Best recognition" "$OUT/DEFAULT.LOG" 2>/dev/null && break
+        sleep 0.1
+    done
+    grep -q "Best recognition" "$OUT/DEFAULT.LOG" 2>/dev/null ||
+        fail "the series wrote no summary to $OUT/DEFAULT.LOG"
+    grep -q "^Network name :  DEFAULT.NET" "$OUT/DEFAULT.LOG" || fail "the logbook has no header"
+    local tests
+    tests=$(grep -c -E '^ +[0-9]+\. .* = .*%' "$OUT/DEFAULT.LOG")
+    [ "$tests" = 3 ] || fail "the logbook holds $tests test lines, not 3"
+    [ -s "$OUT/DEFAULT.NET" ] || fail "no best net in $OUT/DEFAULT.NET"
+}
+
 wait_for_exit_code_zero() {
     for _ in $(seq 100); do
         kill -0 "$dorv_pid" 2>/dev/null || break
@@ -192,6 +240,8 @@ start_dorv
 window_origin
 click_desktop
 check_screen
+enter_tester
+run_test_series
 leave_through_dos_exit
 wait_for_exit_code_zero
 echo "xvfb_smoke: ok"
