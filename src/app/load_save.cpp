@@ -4,7 +4,6 @@
 #include "app/structure_edit.h"
 #include "app/workmode.h"
 #include "engine/recognition.h"
-#include "files/net_file.h"
 #include "files/netdef_file.h"
 #include "gui/file_dialog.h"
 #include "gui/screen.h"
@@ -20,7 +19,6 @@ namespace {
 
 constexpr bool OPEN = true;
 constexpr bool SAVE = false;
-constexpr int STRUCTURE_LOAD_EXIT_CODE = 9;  // no net for a loaded structure
 
 // The name the user chose in the dialog.
 struct ChosenFile {
@@ -68,36 +66,11 @@ void loadPatternFile(PatternSet& set) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- file steps
-int loadStructureFile(const std::string& path) {
-    const NetShape shape = captureNetShape();
-    const int result = hidden([&] { return readNetDefinition(path); });
-    rebuildNet(shape, STRUCTURE_LOAD_EXIT_CODE);
-    return result;
-}
-
-int loadNetFile(const std::string& path, NetShape& shape) {
-    return hidden([&] { return readNet(path, shape); });
-}
-
-int loadNetFile(const std::string& path) {
-    NetShape shape = captureNetShape();
-    return loadNetFile(path, shape);
-}
-
-int saveStructureFile(const std::string& path) {
-    return hidden([&] { return writeNetDefinition(path); });
-}
-
-int saveNetFile(const std::string& path) {
-    return hidden([&] { return writeNet(path); });
-}
-
 // ---------------------------------------------------------------- commands
 int cmdLoadStructure() {
     ChosenFile chosen;
     if (!chooseFile(STRUCTURE_MASK, OPEN, chosen)) return 0;
-    loadStructureFile(chosen.path);
+    hidden([&] { return loadStructureFile(chosen.path); });
     return 1;
 }
 
@@ -111,27 +84,27 @@ int chooseAndReadNetDefinition() {
 int cmdSaveStructure() {
     ChosenFile chosen;
     if (!chooseFile(STRUCTURE_MASK, SAVE, chosen)) return 0;
-    return saveStructureFile(chosen.path) == 0 ? 1 : 0;
+    return hidden([&] { return saveStructureFile(chosen.path); }) == 0 ? 1 : 0;
 }
 
 int cmdLoadNet() {
     ChosenFile chosen;
     if (!chooseFile(NET_MASK, OPEN, chosen)) return 0;
-    loadNetFile(chosen.path);
+    hidden([&] { return loadNetFile(chosen.path); });
     return 1;
 }
 
 int chooseAndReadNet(NetShape& shape) {
     ChosenFile chosen;
     if (!chooseFile(NET_MASK, OPEN, chosen)) return 1;
-    loadNetFile(chosen.path, shape);
+    hidden([&] { return loadNetFile(chosen.path, shape); });
     return 0;
 }
 
 int cmdSaveNet() {
     ChosenFile chosen;
     if (!chooseFile(NET_MASK, SAVE, chosen)) return 0;
-    return saveNetFile(chosen.path) == 0 ? 1 : 0;
+    return hidden([&] { return saveNetFile(chosen.path); }) == 0 ? 1 : 0;
 }
 
 void cmdLoadTrainFile() {

@@ -1,31 +1,16 @@
 // The load and save commands: every file the user names after start-up goes through one of
 // them. Each asks for a name with the file dialog under its mask, then reads, writes or only
 // records the file, then does what the new data needs (a new structure a new net, a new pattern
-// file a fresh pattern display). The file steps under the commands take a path and are what
-// dorv-batch runs too, so both programs load and save the same way with the same messages.
+// file a fresh pattern display). The structure and net commands run the file steps of
+// files/net_commands, which dorv-batch runs too, so both programs load and save the same way
+// with the same messages.
 #pragma once
 
 #include <string>
 
 #include "engine/net.h"
+#include "files/net_commands.h"
 #include "files/patterns.h"
-
-// ---------------------------------------------------------------- file steps
-// Each reader or writer runs with the mouse cursor hidden and reports its own failure.
-
-// Structure/Load from `path`: the definition read (a failed read keeps the old one), then, in
-// either case, the net rebuilt for it with fresh weights; a net that cannot be allocated ends
-// the program (exit code 9). The reader's result: 0 read, 1 failed.
-int loadStructureFile(const std::string& path);
-// Net/Load from `path`: definition, net and weights replaced together; the old net is released
-// through `shape`, which then holds the new structure. A failed read changes nothing.
-int loadNetFile(const std::string& path, NetShape& shape);
-// The same for the net as the definition describes it now.
-int loadNetFile(const std::string& path);
-// Structure/Save and Net/Save to `path` through the safe save: a failed save leaves any old file
-// whole and says why. 0 written, 1 failed.
-int saveStructureFile(const std::string& path);
-int saveNetFile(const std::string& path);
 
 // ---------------------------------------------------------------- commands
 // Menu Structure/Load: 1 when a file was chosen (and the net rebuilt), 0 when cancelled.

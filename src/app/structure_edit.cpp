@@ -1,7 +1,6 @@
 // The rules of structure editing over the net definition.
 #include "app/structure_edit.h"
 
-#include "engine/random.h"
 #include "gui/screen.h"
 #include "panels/structure_window.h"
 
@@ -132,10 +131,4 @@ void restoreStructure(NetDefinition& d, const NetShape& shape) {
 
 bool netFitsMemory(const NetDefinition& d, int64_t available) {
     return netMemoryBytes64(d) <= available;
-}
-
-void rebuildNet(const NetShape& shape, int exitCode) {
-    freeNet(shape);
-    if (allocateNet() != 0) fatalMemoryExit(NET_MEMORY_MESSAGE, exitCode);
-    initialiseNet();
 }

@@ -56,12 +56,9 @@ void setModuleCount(NetDefinition& d, int16_t modules);
 bool structureMatchesShape(const NetDefinition& d, const NetShape& shape);
 // CANCEL: the shape's structure back, with the squares computed from it.
 void restoreStructure(NetDefinition& d, const NetShape& shape);
-// True when a net of the definition fits in `available` bytes.
+// True when a net of the definition fits in `available` bytes. (OK then rebuilds the net with
+// rebuildNet of the engine.)
 bool netFitsMemory(const NetDefinition& d, int64_t available);
-// The net for the new definition in place of the one allocated with `shape`, initialised with
-// fresh weights; a net that cannot be allocated ends the program with `exitCode` after the
-// memory message.
-void rebuildNet(const NetShape& shape, int exitCode);
 
 extern const char* const COMPLETE_STRUCTURE_MESSAGE;
 extern const char* const NOT_ENOUGH_NET_MEMORY_MESSAGE;
