@@ -79,6 +79,9 @@ int computeLastModuleDecided(int last) {
 }  // namespace
 
 void enterListingScreen() {
+    // The button that started VIEW or TRAIN may still be down; released first, it is not taken
+    // as the answer to the first pause, whose page would pass unseen.
+    waitButtonsUp();
     enterTextMode(LISTING_ROWS);
 }
 

@@ -11,5 +11,5 @@ void trainAction();
 void recognizeAction();
 
 // The text screen of a numeric listing: entered before the listing when the display type is
-// NUMERICAL; left again with the full-screen rebuild.
+// NUMERICAL, once the buttons are up; left again with the full-screen rebuild.
 void enterListingScreen();

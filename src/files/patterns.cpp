@@ -1,8 +1,10 @@
-// Pattern records, the pattern file reader and the file error messages of every file format.
+// Pattern records, the pattern file format (decoder, encoder, reader, writer) and the file error
+// messages of every file format.
 #include "files/patterns.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <utility>
@@ -27,16 +29,8 @@ struct FileCloser {
     }
 };
 
-// Reads one byte; false at the end of the file or on a read failure.
-bool readByte(std::FILE* file, uint8_t& byte) {
-    int c = std::fgetc(file);
-    if (c == EOF) return false;
-    byte = static_cast<uint8_t>(c);
-    return true;
-}
-
 // Bytes left between the current position and the end of a regular file; -1 when unknown (a
-// pipe or device, read as it comes: the pattern limits already bound what it can allocate).
+// pipe or device, read as it comes).
 long long bytesLeft(std::FILE* file) {
     struct stat info {};
     if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
@@ -45,71 +39,55 @@ long long bytesLeft(std::FILE* file) {
     return static_cast<long long>(info.st_size) - position;
 }
 
-// The set refuses files with more patterns than its records.
-void reportTooManyPatterns(const std::string& fileName) {
-    reportEngineError("Too many patterns in " + fileName +
-                      " file. A pattern file may hold at most " + std::to_string(MAX_PATTERNS) +
-                      " patterns.");
-}
-
-// The header fields after the magic: width, height and the number of patterns.
-struct PatternHeader {
-    int width = 0;
-    int height = 0;
-    int count = 0;
-};
-
-// Reads and checks the seven header bytes, adding each to `sum`; 0 or the error kind.
-int readHeader(std::FILE* file, PatternHeader& header, uint32_t& sum) {
-    uint8_t byte = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (!readByte(file, byte)) return FILE_READ_ERROR;
-        sum += byte;
-        if (byte != static_cast<uint8_t>(PATTERN_MAGIC[i])) return FILE_NOT_PATTERN;
-    }
-    if (!readByte(file, byte)) return FILE_READ_ERROR;
-    sum += byte;
-    header.width = byte;
-    if (header.width > MAX_PATTERN_WIDTH) return FILE_OVERSIZED_PATTERNS;
-    uint8_t low = 0;
-    uint8_t high = 0;
-    if (!readByte(file, byte) || !readByte(file, low) || !readByte(file, high)) {
-        return FILE_READ_ERROR;
-    }
-    sum += byte;
-    sum += low;
-    sum += high;
-    header.height = byte;
-    header.count = high * 256 + low;
-    return 0;
-}
-
-// Reads `count` patterns into `patterns`, adding every byte to `sum` modulo 30000.
-int readBitmaps(std::FILE* file, const PatternHeader& header, std::vector<Pattern>& patterns,
-                uint32_t& sum) {
-    int bytes = patternBytes(header.width, header.height);
-    // A file too short for its patterns fails before anything is allocated.
+// Appends to `image` what the file holds up to `total` bytes in all; less at the end of the
+// file or on a read failure. A regular file too short is read only as far as it goes.
+void readUpTo(std::FILE* file, std::vector<uint8_t>& image, size_t total) {
+    if (image.size() >= total) return;
+    size_t wanted = total - image.size();
     long long left = bytesLeft(file);
-    if (left >= 0 && left < static_cast<long long>(bytes) * header.count) return FILE_READ_ERROR;
-    patterns.resize(header.count);
-    for (Pattern& pattern : patterns) {
-        initPattern(pattern, header.width, header.height);
-        if (std::fread(pattern.bits.data(), 1, pattern.bits.size(), file) != pattern.bits.size()) {
-            return FILE_READ_ERROR;
-        }
-        for (uint8_t byte : pattern.bits)
-            sum = (sum + byte) % CHECKSUM_MODULUS;
+    if (left >= 0 && static_cast<unsigned long long>(left) < wanted) {
+        wanted = static_cast<size_t>(left);
     }
-    return 0;
+    size_t before = image.size();
+    image.resize(before + wanted);
+    size_t got = std::fread(image.data() + before, 1, wanted, file);
+    image.resize(before + got);
 }
 
-// Reads the two checksum bytes (high byte first) and compares them with `sum`.
-int readChecksum(std::FILE* file, uint32_t sum) {
-    uint8_t high = 0;
-    uint8_t low = 0;
-    if (!readByte(file, high) || !readByte(file, low)) return FILE_READ_ERROR;
-    if (high != sum / 256 || low != sum % 256) return FILE_BAD_CHECKSUM;
-    return 0;
+// Notes `fault` unless an earlier one was found.
+void noteFault(DecodedPatternFile& decoded, PatternFileFault fault) {
+    if (decoded.fault == PATTERN_FILE_ACCEPTED) decoded.fault = fault;
+}
+
+// Decodes the seven header bytes, checking them in file order as the reader meets them; false
+// when the header is refused or not all there (the fault is then set).
+bool decodeHeader(std::span<const uint8_t> bytes, DecodedPatternFile& decoded) {
+    for (size_t i = 0; i < 3; ++i) {
+        if (i >= bytes.size()) {
+            decoded.fault = PATTERN_FILE_CUT_SHORT;
+            return false;
+        }
+        if (bytes[i] != static_cast<uint8_t>(PATTERN_MAGIC[i])) {
+            decoded.fault = PATTERN_FILE_NOT_PATTERN;
+            return false;
+        }
+    }
+    if (bytes.size() < 4) {
+        decoded.fault = PATTERN_FILE_CUT_SHORT;
+        return false;
+    }
+    // The width is judged as soon as it is read, before the rest of the header.
+    if (bytes[3] > MAX_PATTERN_WIDTH) decoded.fault = PATTERN_FILE_OVERSIZED;
+    if (bytes.size() < PATTERN_HEADER_BYTES) {
+        noteFault(decoded, PATTERN_FILE_CUT_SHORT);
+        return false;
+    }
+    decoded.headerRead = true;
+    decoded.width = bytes[3];
+    decoded.height = bytes[4];
+    decoded.count = bytes[6] * 256 + bytes[5];
+    if (decoded.count > MAX_PATTERNS) noteFault(decoded, PATTERN_FILE_TOO_MANY);
+    return true;
 }
 
 // Replaces the set's patterns by the ones just read.
@@ -157,29 +135,101 @@ void initPattern(Pattern& pattern, int width, int height) {
     }
 }
 
+size_t patternFileBytes(int width, int height, int count) {
+    return PATTERN_HEADER_BYTES + static_cast<size_t>(count) * patternBytes(width, height) +
+           PATTERN_CHECKSUM_BYTES;
+}
+
+unsigned patternChecksum(std::span<const uint8_t> bytes) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        sum += bytes[i];
+        if (i >= PATTERN_HEADER_BYTES) sum %= CHECKSUM_MODULUS;
+    }
+    return sum;
+}
+
+DecodedPatternFile decodePatternFile(std::span<const uint8_t> bytes) {
+    DecodedPatternFile decoded;
+    if (!decodeHeader(bytes, decoded)) return decoded;
+    const size_t bytesEach = static_cast<size_t>(patternBytes(decoded.width, decoded.height));
+    size_t offset = PATTERN_HEADER_BYTES;
+    for (int p = 0; p < decoded.count; ++p) {
+        if (bytes.size() - offset < bytesEach) {
+            noteFault(decoded, PATTERN_FILE_CUT_SHORT);
+            return decoded;
+        }
+        Pattern& pattern = decoded.patterns.emplace_back();
+        initPattern(pattern, decoded.width, decoded.height);
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), bytesEach,
+                    pattern.bits.begin());
+        offset += bytesEach;
+    }
+    if (bytes.size() - offset < PATTERN_CHECKSUM_BYTES) {
+        noteFault(decoded, PATTERN_FILE_CUT_SHORT);
+        return decoded;
+    }
+    decoded.complete = true;
+    decoded.storedChecksum = bytes[offset] * 256u + bytes[offset + 1];
+    decoded.computedChecksum = patternChecksum(bytes.first(offset));
+    decoded.extraBytes = bytes.size() - offset - PATTERN_CHECKSUM_BYTES;
+    if (decoded.storedChecksum != decoded.computedChecksum) {
+        noteFault(decoded, PATTERN_FILE_BAD_CHECKSUM);
+    }
+    return decoded;
+}
+
+std::vector<uint8_t> encodePatternFile(const std::vector<Pattern>& patterns) {
+    const int width = patterns.empty() ? 0 : patterns.front().width;
+    const int height = patterns.empty() ? 0 : patterns.front().height;
+    const size_t count = patterns.size();
+    const size_t bytesEach = static_cast<size_t>(patternBytes(width, height));
+    std::vector<uint8_t> file(PATTERN_MAGIC, PATTERN_MAGIC + 3);
+    file.reserve(patternFileBytes(width, height, static_cast<int>(count)));
+    for (size_t field :
+         {static_cast<size_t>(width), static_cast<size_t>(height), count & 0xFF, count >> 8}) {
+        file.push_back(static_cast<uint8_t>(field));
+    }
+    for (const Pattern& pattern : patterns) {
+        const size_t stored = std::min(bytesEach, pattern.bits.size());
+        file.insert(file.end(), pattern.bits.begin(),
+                    pattern.bits.begin() + static_cast<std::ptrdiff_t>(stored));
+        file.resize(file.size() + (bytesEach - stored), 0);
+    }
+    const unsigned sum = patternChecksum(file);
+    file.push_back(static_cast<uint8_t>(sum / 256));
+    file.push_back(static_cast<uint8_t>(sum % 256));
+    return file;
+}
+
 int readPatternFile(PatternSet& set, const std::string& fileName) {
     FileCloser closer{openFileForReading(fileName)};
     if (closer.file == nullptr) {
         reportFileError(FILE_CANNOT_OPEN, fileName);
         return 1;
     }
-    uint32_t sum = 0;
-    PatternHeader header;
-    std::vector<Pattern> patterns;
-    int kind = readHeader(closer.file, header, sum);
-    if (kind == 0 && header.count > MAX_PATTERNS) {
-        reportTooManyPatterns(fileName);
+    // The header first: it says how much more there is to read (at most
+    // MAX_PATTERN_FILE_BYTES in all once it is accepted), so a pipe or a device is never read
+    // beyond the checksum.
+    std::vector<uint8_t> image;
+    readUpTo(closer.file, image, PATTERN_HEADER_BYTES);
+    DecodedPatternFile decoded = decodePatternFile(image);
+    if (decoded.headerRead && decoded.fault == PATTERN_FILE_CUT_SHORT) {
+        readUpTo(closer.file, image,
+                 patternFileBytes(decoded.width, decoded.height, decoded.count));
+        decoded = decodePatternFile(image);
+    }
+    if (decoded.fault != PATTERN_FILE_ACCEPTED) {
+        reportPatternFileFault(decoded.fault, fileName);
         return 1;
     }
-    if (kind == 0) kind = readBitmaps(closer.file, header, patterns, sum);
-    if (kind == 0) kind = readChecksum(closer.file, sum);
-    if (kind != 0) {
-        reportFileError(static_cast<FileErrorKind>(kind), fileName);
-        return 1;
-    }
-    commitPatterns(set, patterns);
+    commitPatterns(set, decoded.patterns);
     explorerState.currentPattern = 0;
     return 0;
+}
+
+int writePatternFile(const std::string& fileName, const std::vector<Pattern>& patterns) {
+    return saveBinaryFile(fileName, encodePatternFile(patterns));
 }
 
 int loadStartupPatterns(PatternSet& set, const std::string& fileName) {
@@ -219,4 +269,15 @@ std::string fileErrorText(FileErrorKind kind, const std::string& fileName) {
 void reportFileError(FileErrorKind kind, const std::string& fileName) {
     std::string text = fileErrorText(kind, fileName);
     if (!text.empty()) reportEngineError(text);
+}
+
+void reportPatternFileFault(PatternFileFault fault, const std::string& fileName) {
+    if (fault == PATTERN_FILE_TOO_MANY) {
+        // The set refuses files with more patterns than its records.
+        reportEngineError("Too many patterns in " + fileName +
+                          " file. A pattern file may hold at most " + std::to_string(MAX_PATTERNS) +
+                          " patterns.");
+        return;
+    }
+    reportFileError(static_cast<FileErrorKind>(fault), fileName);
 }

@@ -176,6 +176,12 @@ void streamPrintf(TextStream& stream, const char* format, ...) {
     }
 }
 
+void streamWrite(TextStream& stream, const void* bytes, size_t size) {
+    if (stream.file == nullptr || std::fwrite(bytes, 1, size, stream.file) != size) {
+        stream.failed = true;
+    }
+}
+
 // ---------------------------------------------------------------- saving safely
 
 bool beginSafeSave(SafeSave& save, const std::string& target) {
@@ -217,16 +223,29 @@ bool finishSafeSave(SafeSave& save) {
     return ok;
 }
 
-int saveTextFile(const std::string& fileName, void (*write)(TextStream& stream)) {
+// The save of saveTextFile and saveBinaryFile: `fill` writes the content into the stream.
+template <typename Fill>
+static int saveSafely(const std::string& fileName, Fill fill) {
     SafeSave save;
     if (!beginSafeSave(save, fileName)) {
         reportFileError(FILE_CANNOT_OPEN, fileName);
         return 1;
     }
-    write(save.stream);
+    fill(save.stream);
     if (!finishSafeSave(save)) {
         reportFileError(FILE_WRITE_ERROR, fileName);
         return 1;
     }
     return 0;
+}
+
+int saveTextFile(const std::string& fileName, void (*write)(TextStream& stream)) {
+    return saveSafely(fileName, write);
+}
+
+int saveBinaryFile(const std::string& fileName, const std::vector<uint8_t>& bytes) {
+    return saveSafely(fileName, [&bytes](TextStream& stream) {
+        stream.crlf = false;
+        streamWrite(stream, bytes.data(), bytes.size());
+    });
 }

@@ -1,11 +1,13 @@
-// Text files of the program: the number scanner of the definition and net readers, the text
-// stream every writer prints through (line feeds become carriage return plus line feed in files),
-// and saving through a temporary file so that a failed save never destroys the previous file.
+// Files of the program: the number scanner of the definition and net readers, the text stream
+// every writer prints through (line feeds become carriage return plus line feed in text files),
+// and saving through a temporary file so that a failed save never destroys the previous file,
+// for text files and for binary ones (the pattern files) alike.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Opens a file for binary reading; null when it cannot be opened, and for a directory, which is
 // not a file that can be read.
@@ -45,6 +47,9 @@ struct TextStream {
 // printf into the stream; marks the stream failed when the write fails.
 void streamPrintf(TextStream& stream, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+// Writes `size` bytes exactly as they are (no line end conversion); marks the stream failed when
+// the write fails.
+void streamWrite(TextStream& stream, const void* bytes, size_t size);
 
 // ---------------------------------------------------------------- saving safely
 // A file written beside its target and renamed over it only when every write succeeded.
@@ -52,7 +57,7 @@ void streamPrintf(TextStream& stream, const char* format, ...)
 struct SafeSave {
     std::string target;    // the file written: the caller's name, or the file a link names
     std::string tempPath;  // the temporary file in the target's directory (empty: direct)
-    TextStream stream;     // CR+LF line ends
+    TextStream stream;     // CR+LF line ends for streamPrintf
 };
 
 // Creates the temporary file; false when it cannot be created, or when the target exists and
@@ -65,3 +70,6 @@ bool finishSafeSave(SafeSave& save);
 // Saves `fileName` safely with `write` filling the stream: 0 on success, 1 after reporting
 // "I can't open" (the file cannot be created) or the writing error.
 int saveTextFile(const std::string& fileName, void (*write)(TextStream& stream));
+// Saves `bytes` to `fileName` exactly as they are, through the same safe save and with the same
+// results and messages as saveTextFile.
+int saveBinaryFile(const std::string& fileName, const std::vector<uint8_t>& bytes);

@@ -11,6 +11,7 @@
 #include "files/patterns.h"
 #include "gui/buttons.h"
 #include "gui/screen.h"
+#include "gui/stepping.h"
 #include "gui/windows.h"
 #include "panels/pattern_view.h"
 
@@ -179,29 +180,52 @@ void drawFrameAndButtons(ViewButtons& buttons) {
 
 }  // namespace
 
+namespace {
+
+enum ViewButton : int16_t {
+    NO_VIEW_BUTTON = 0,
+    ZOOM_IN_BUTTON = 1,
+    ZOOM_OUT_BUTTON = 2,
+    EXIT_BUTTON
+};
+
+// Waits for the left button on one of the view's buttons. A zoom button held down acts again by
+// the stepping rule (`held` is its repeat state); EXIT and a first zoom step need a fresh press;
+// a press elsewhere waits for its release.
+ViewButton waitForViewButton(const ViewButtons& buttons, int16_t& held) {
+    for (;;) {
+        const int16_t down = mouseButtons();
+        if (down == MOUSE_NONE) held = HELD_IDLE;
+        if (down != MOUSE_LEFT) continue;
+        int16_t x = 0, y = 0;
+        mousePosition(x, y);
+        if (held == HELD_IDLE && containsStrict(buttons.exit, x, y)) return EXIT_BUTTON;
+        ViewButton hit = NO_VIEW_BUTTON;
+        if (containsStrict(buttons.zoomIn, x, y)) hit = ZOOM_IN_BUTTON;
+        if (containsStrict(buttons.zoomOut, x, y)) hit = ZOOM_OUT_BUTTON;
+        if (hit != NO_VIEW_BUTTON && repeatAllows(held, hit)) return hit;
+        waitButtonsUp();
+        held = HELD_IDLE;
+    }
+}
+
+}  // namespace
+
 void showNetView(int module) {
     ViewButtons buttons;
     drawFrameAndButtons(buttons);
+    drawNetViewRegion(module);
+    showMouse();
+    int16_t held = HELD_IDLE;
     for (;;) {
+        const ViewButton hit = waitForViewButton(buttons, held);
+        hideMouse();
+        if (hit == EXIT_BUTTON) return;
+        if (hit == ZOOM_IN_BUTTON)
+            netViewZoom = netViewZoom < MAX_ZOOM ? netViewZoom + 1 : MAX_ZOOM;
+        if (hit == ZOOM_OUT_BUTTON) netViewZoom = netViewZoom > 1 ? netViewZoom - 1 : 1;
         drawNetViewRegion(module);
         showMouse();
-        int16_t x = 0, y = 0;
-        for (;;) {
-            while (mouseButtons() != MOUSE_LEFT) {
-            }
-            mousePosition(x, y);
-            if (containsStrict(buttons.zoomIn, x, y) || containsStrict(buttons.zoomOut, x, y) ||
-                containsStrict(buttons.exit, x, y)) {
-                break;
-            }
-            waitButtonsUp();
-        }
-        hideMouse();
-        if (containsStrict(buttons.exit, x, y)) return;
-        if (containsStrict(buttons.zoomIn, x, y)) {
-            netViewZoom = netViewZoom < MAX_ZOOM ? netViewZoom + 1 : MAX_ZOOM;
-        } else {
-            netViewZoom = netViewZoom > 1 ? netViewZoom - 1 : 1;
-        }
+        repeatPause(held, hit, FIELD_REPEAT);
     }
 }

@@ -228,7 +228,10 @@ TEST_F(Explorer, EscapeDuringTrainRestoresScreenFlagsAndSwitches) {
     const struct {
         int16_t trainType;
         int16_t netInput;
-    } cases[] = {{TRAIN_NET, INPUT_FILE}, {TRAIN_MODULE, INPUT_FILE}, {TRAIN_PATTERN, TRAIN_PTT}};
+        int16_t netInputAfter;  // MODULE training leaves 'Net input' at TRAIN FILE
+    } cases[] = {{TRAIN_NET, INPUT_FILE, INPUT_FILE},
+                 {TRAIN_MODULE, INPUT_FILE, TRAIN_FILE},
+                 {TRAIN_PATTERN, TRAIN_PTT, TRAIN_PTT}};
     for (const auto& c : cases) {
         explorerState.trainType = c.trainType;
         explorerState.netInput = c.netInput;
@@ -242,8 +245,8 @@ TEST_F(Explorer, EscapeDuringTrainRestoresScreenFlagsAndSwitches) {
         EXPECT_EQ(explorerState.cPlaneDisplaying, 1);
         EXPECT_EQ(explorerState.weightDisplaying, 1);
         EXPECT_TRUE(mouseDriverCursorVisible());
+        EXPECT_EQ(explorerState.netInput, c.netInputAfter);
     }
-    EXPECT_EQ(explorerState.netInput, TRAIN_PTT);
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
-// The pattern file reader: layout and checksum, the refusals in file order, and a set that
-// stays exactly as it was whenever a file is refused.
+// The pattern file format: the reader's layout and checksum, the refusals in file order, a set
+// that stays exactly as it was whenever a file is refused, and the encoder, decoder and writer
+// agreeing with the reader.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "app/workmode.h"
 #include "file_support.h"
@@ -178,4 +185,161 @@ TEST(PatternFile, ErrorTextsOfEveryKind) {
     ::testing::internal::CaptureStderr();
     reportFileError(static_cast<FileErrorKind>(0), "A.NET");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+namespace {
+
+// `count` patterns of `width` x `height` cells whose bytes run through every value from `first`
+// on (line feeds and carriage returns among them, which a text save would change).
+std::vector<Pattern> countingPatterns(int width, int height, int count, int first) {
+    std::vector<Pattern> patterns(count);
+    int value = first;
+    for (Pattern& pattern : patterns) {
+        initPattern(pattern, width, height);
+        for (uint8_t& byte : pattern.bits)
+            byte = static_cast<uint8_t>(value++);
+    }
+    return patterns;
+}
+
+std::string bytesOf(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string bitmapsOf(const std::vector<Pattern>& patterns) {
+    std::string bytes;
+    for (const Pattern& pattern : patterns)
+        bytes += bytesOf(pattern.bits);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(PatternFile, EncodedPatternsDecodeAndReadBackUnchanged) {
+    resetProgramState();
+    const struct {
+        int width, height, count;
+    } shapes[] = {{8, 8, 2}, {5, 5, 3}, {64, 255, 1}, {1, 1, 100}, {0, 0, 0}};
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height) + " x" +
+                     std::to_string(s.count));
+        const std::vector<Pattern> patterns = countingPatterns(s.width, s.height, s.count, 7);
+        const std::vector<uint8_t> image = encodePatternFile(patterns);
+        // The encoder writes what the format describes, checked against a file built by hand.
+        ASSERT_EQ(bytesOf(image), patternFile(s.width, s.height, s.count, bitmapsOf(patterns)));
+        ASSERT_EQ(image.size(), patternFileBytes(s.width, s.height, s.count));
+
+        const DecodedPatternFile decoded = decodePatternFile(image);
+        EXPECT_EQ(decoded.fault, PATTERN_FILE_ACCEPTED);
+        EXPECT_TRUE(decoded.headerRead);
+        EXPECT_TRUE(decoded.complete);
+        EXPECT_EQ(decoded.width, s.width);
+        EXPECT_EQ(decoded.height, s.height);
+        EXPECT_EQ(decoded.count, s.count);
+        EXPECT_EQ(bitmapsOf(decoded.patterns), bitmapsOf(patterns));
+        EXPECT_EQ(decoded.storedChecksum, image[image.size() - 2] * 256u + image.back());
+        EXPECT_EQ(decoded.computedChecksum, decoded.storedChecksum);
+        EXPECT_EQ(decoded.extraBytes, 0u);
+
+        // Through the safe save and the reader: the file is the image byte for byte.
+        const std::filesystem::path path = scratchDir() / "w.ptt";
+        ASSERT_EQ(writePatternFile(path.string(), patterns), 0);
+        EXPECT_EQ(readBytes(path), bytesOf(image));
+        ASSERT_EQ(readPatternFile(inputSet, path.string()), 0);
+        EXPECT_EQ(inputSet.count, s.count);
+        EXPECT_EQ(bitmapsOf(std::vector<Pattern>(inputSet.patterns.begin(),
+                                                 inputSet.patterns.begin() + s.count)),
+                  bitmapsOf(patterns));
+    }
+}
+
+TEST(PatternFile, ReaderAndEncoderAgreeOnChecksumsBeyond30000) {
+    resetProgramState();
+    // One pattern of 64 x 255 cells, and 100 of them, the longest file the reader takes: their
+    // bytes add up to hundreds of thousands and millions before reduction.
+    for (int count : {1, 100}) {
+        std::vector<Pattern> patterns = countingPatterns(64, 255, count, 200);
+        const std::vector<uint8_t> image = encodePatternFile(patterns);
+        ASSERT_EQ(image.size(),
+                  count == 100 ? MAX_PATTERN_FILE_BYTES : patternFileBytes(64, 255, 1));
+        const std::string byHand = patternFile(64, 255, count, bitmapsOf(patterns));
+        EXPECT_EQ(image[image.size() - 2], static_cast<uint8_t>(byHand[byHand.size() - 2]));
+        EXPECT_EQ(image.back(), static_cast<uint8_t>(byHand.back()));
+        uint64_t unreduced = 0;
+        for (uint8_t byte : image)
+            unreduced += byte;
+        EXPECT_GT(unreduced, 30000u);
+
+        ReadOutcome outcome = readAsFile(bytesOf(image), "big.ptt");
+        EXPECT_EQ(outcome.result, 0) << outcome.message;
+        EXPECT_EQ(inputSet.count, count);
+        // One more set bit anywhere in the last pattern and the reader refuses the file.
+        std::string changed = bytesOf(image);
+        changed[changed.size() - 3] = static_cast<char>(changed[changed.size() - 3] ^ 0x01);
+        EXPECT_EQ(readAsFile(changed, "big.ptt").message,
+                  "The checksum is wrong in big.ptt file.\n");
+    }
+}
+
+TEST(PatternFile, DecoderGivesTheReadersVerdictWithWhatTheFileHolds) {
+    const std::string good = patternFile(8, 8, 2, twoPatternBytes());
+    const struct {
+        const char* what;
+        std::string bytes;
+        PatternFileFault fault;
+        bool headerRead;
+        size_t patterns;  // present in full
+        bool complete;
+        size_t extraBytes;
+    } cases[] = {
+        {"good", good, PATTERN_FILE_ACCEPTED, true, 2, true, 0},
+        {"two bytes after the checksum", good + "zz", PATTERN_FILE_ACCEPTED, true, 2, true, 2},
+        {"empty", "", PATTERN_FILE_CUT_SHORT, false, 0, false, 0},
+        {"second byte wrong", "pT", PATTERN_FILE_NOT_PATTERN, false, 0, false, 0},
+        {"width 65 in a cut header", "ptt\x41", PATTERN_FILE_OVERSIZED, false, 0, false, 0},
+        {"width 65 in a whole file", patternFile(65, 1, 1, std::string(9, '\x01')),
+         PATTERN_FILE_OVERSIZED, true, 1, true, 0},
+        {"101 patterns", patternFile(1, 1, 101, std::string(101, '\x80')), PATTERN_FILE_TOO_MANY,
+         true, 101, true, 0},
+        {"second pattern cut", good.substr(0, 24), PATTERN_FILE_CUT_SHORT, true, 1, false, 0},
+        {"checksum cut", good.substr(0, 26), PATTERN_FILE_CUT_SHORT, true, 2, false, 0},
+        {"checksum swapped", good.substr(0, 25) + good[26] + good[25], PATTERN_FILE_BAD_CHECKSUM,
+         true, 2, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DecodedPatternFile decoded = decodePatternFile(
+            std::span(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()));
+        EXPECT_EQ(decoded.fault, c.fault);
+        EXPECT_EQ(decoded.headerRead, c.headerRead);
+        EXPECT_EQ(decoded.patterns.size(), c.patterns);
+        EXPECT_EQ(decoded.complete, c.complete);
+        EXPECT_EQ(decoded.extraBytes, c.extraBytes);
+        // The reader says the same.
+        ::testing::internal::CaptureStderr();
+        reportPatternFileFault(c.fault, "t.ptt");
+        const std::string expected = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(readAsFile(c.bytes).message, expected);
+    }
+}
+
+TEST(PatternFile, APipeIsReadNoFurtherThanTheChecksum) {
+    resetProgramState();
+    // The writer keeps its end open after the file and closes it only after a while: a reader
+    // that waited for the end of the pipe would take that long.
+    const std::filesystem::path fifo = scratchDir() / "p.ptt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&fifo] {
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        const std::string file = patternFile(8, 8, 2, twoPatternBytes()) + "more";
+        EXPECT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        close(fd);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(readPatternFile(inputSet, fifo.string()), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    writer.join();
+    EXPECT_EQ(inputSet.count, 2);
+    EXPECT_EQ(bytesOf(inputSet.patterns[1].bits), twoPatternBytes().substr(9));
 }

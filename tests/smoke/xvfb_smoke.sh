@@ -1,9 +1,10 @@
 #!/bin/bash
 # Smoke test of the interactive program in a real X server: starts Xvfb, runs dorv in it on the
-# test fixtures, drives it with real X input (xdotool), takes a screenshot of the screen (xwd),
-# checks that the desktop shows in the window, switches to the Tester with Operating > Tester,
-# runs a series with TEST and checks the logbook and the best net it leaves on disk, and leaves
-# the program through its menu, DOS > Exit, which must end it with exit code 0.
+# t02 samples, drives it with real X input (xdotool), takes screenshots of the screen (xwd),
+# checks that the desktop shows in the window, clicks TRAIN and RECOGNIZE in the Explorer panel
+# and reads their results on the screen, switches to the Tester with Operating > Tester, runs
+# a series with TEST and checks the logbook and the best net it leaves on disk, and leaves the
+# program through its menu, DOS > Exit, which must end it with exit code 0.
 #
 # Usage: xvfb_smoke.sh <path-to-dorv> <out-dir>
 # Needs the Debian packages xvfb, xdotool and x11-apps (xwd).
@@ -13,7 +14,7 @@ set -u
 
 DORV=${1:?usage: xvfb_smoke.sh <path-to-dorv> <out-dir>}
 OUT=${2:?usage: xvfb_smoke.sh <path-to-dorv> <out-dir>}
-FIXTURES=$(cd "$(dirname "$0")/../fixtures" && pwd)
+DATA=$(cd "$(dirname "$0")/../../data" && pwd)
 
 # Where the pointer goes and clicks: the desktop, away from the windows.
 CLICK_X=5
@@ -63,16 +64,28 @@ start_xvfb() {
 }
 
 start_dorv() {
-    (cd "$OUT" && DORV_SCALE=1 DORV_SEED=1 exec "$DORV" "$FIXTURES/three.ndf" \
-        "$FIXTURES/three.ptt" "$FIXTURES/threei.ptt") >"$OUT/dorv.log" 2>&1 &
+    (cd "$OUT" && DORV_SCALE=1 DORV_SEED=7 exec "$DORV" "$DATA/t02.ndf" "$DATA/t02.ptt" \
+        "$DATA/t02i.ptt") >"$OUT/dorv.log" 2>&1 &
     dorv_pid=$!
     window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Dorv Explorer$' | head -n1)
     [ -n "$window" ] || fail "no window titled 'Dorv Explorer' appeared (see $OUT/dorv.log)"
 }
 
-# Sets X and Y to the window's top-left corner on the screen.
+# Sets X and Y to the window's top-left corner on the screen. The window found first may still
+# be replaced while the program sets up its screen: it is looked up again until its geometry
+# can be read.
 window_origin() {
-    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local geometry=""
+    for _ in $(seq 50); do
+        window=$(xdotool search --onlyvisible --name '^Dorv Explorer$' 2>/dev/null | head -n1)
+        if [ -n "$window" ] && geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null); then
+            break
+        fi
+        geometry=""
+        sleep 0.1
+    done
+    [ -n "$geometry" ] || fail "cannot read the window's geometry"
+    eval "$geometry"
     [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ] || fail "window is ${WIDTH}x$HEIGHT, not 640x480"
 }
 
@@ -128,9 +141,11 @@ compare_pixels() {
     done
 }
 
-# The frame may come a little after the window is mapped and the pointer moved.
+# The frame may come a little after the window is mapped and the pointer moved; the program
+# places the pointer once at start-up, so the pointer is put back at the click on every try.
 check_screen() {
     for _ in $(seq 50); do
+        xdotool mousemove --sync $((X + CLICK_X)) $((Y + CLICK_Y)) || fail "cannot move the pointer"
         take_screenshot
         compare_pixels
         [ -z "$MISMATCH" ] && return 0
@@ -142,6 +157,32 @@ check_screen() {
 click_desktop() {
     xdotool mousemove --sync $((X + CLICK_X)) $((Y + CLICK_Y)) || fail "cannot move the pointer"
     xdotool click 1 || fail "cannot click"
+}
+
+# ---- training and recognising
+# The panel's buttons, and pixels that show their results: the "2" of 'Current module' once the
+# whole net is trained (light red), then the "1" of "100%" under Last + (white) and a cell of the
+# cross the 'Identify as' window shows for the first input pattern (yellow).
+TRAIN_X=313
+TRAIN_Y=412
+RECOGNIZE_X=277
+RECOGNIZE_Y=437
+TRAINED="335 382 255 85 85"
+ALL_CORRECT="100 437 255 255 255"
+IDENTIFIED="530 328 255 255 85"
+
+click_at() {
+    xdotool mousemove --sync $((X + $1)) $((Y + $2)) || fail "cannot move the pointer"
+    sleep 0.1
+    xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 || fail "cannot click"
+}
+
+train_and_recognize() {
+    click_at "$TRAIN_X" "$TRAIN_Y"
+    wait_for_pixel "$TRAINED" "TRAIN did not train the net up to module 2"
+    click_at "$RECOGNIZE_X" "$RECOGNIZE_Y"
+    wait_for_pixel "$ALL_CORRECT" "RECOGNIZE did not show Last + 100%"
+    wait_for_pixel "$IDENTIFIED" "RECOGNIZE did not identify the first input pattern"
 }
 
 # ---- leaving the program
@@ -240,6 +281,7 @@ start_dorv
 window_origin
 click_desktop
 check_screen
+train_and_recognize
 enter_tester
 run_test_series
 leave_through_dos_exit

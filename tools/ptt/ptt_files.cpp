@@ -1,4 +1,4 @@
-// Reading whole files, and writing files that appear complete or not at all.
+// Reading whole files, and writing them through the program's safe save.
 #include "ptt_files.h"
 
 #include <fcntl.h>
@@ -8,49 +8,47 @@
 #include <cerrno>
 #include <cstring>
 
-static bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
+#include "engine/callbacks.h"
+#include "files/text_io.h"
+
+// The program's writers report their failures through the engine's callbacks; while dorv-ptt
+// saves, they come here instead of the standard error stream, with the reason the system gave.
+struct SaveReport {
+    bool cannotCreate = false;  // the program's "I can't open" rather than its writing error
+    int reason = 0;             // errno when the failure was reported
+    std::string path;
+};
+static SaveReport saveReport;
+
+static void noteSaveFailure(const std::string& message) {
+    saveReport.reason = errno;
+    saveReport.cannotCreate = message == fileErrorText(FILE_CANNOT_OPEN, saveReport.path);
 }
 
-// Creates a new temporary file in the directory of `path`; -1 when none can be made.
-static int createTemporaryBeside(const std::string& path, std::string& temporary) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
+// Runs `save` (a program writer returning 0 or 1) with its reports captured.
+template <typename Save>
+static bool saveCapturingReport(const std::string& path, Save save, std::string& error) {
+    saveReport = SaveReport{false, 0, path};
+    void (*previous)(const std::string&) = engineCallbacks.reportError;
+    engineCallbacks.reportError = noteSaveFailure;
+    errno = 0;
+    const bool saved = save() == 0;
+    engineCallbacks.reportError = previous;
+    if (saved) return true;
+    error = path + (saveReport.cannotCreate ? ": cannot create" : ": cannot write");
+    if (saveReport.reason != 0) error += std::string(" (") + std::strerror(saveReport.reason) + ")";
+    return false;
 }
 
-bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                         std::string& error) {
-    std::string temporary;
-    const int fd = createTemporaryBeside(path, temporary);
-    if (fd < 0) {
-        error = path + ": cannot create (" + std::strerror(errno) + ")";
-        return false;
-    }
-    const bool written = writeAll(fd, bytes) && fsync(fd) == 0;
-    const int writeErrno = errno;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed) {
-        unlink(temporary.c_str());
-        error = path + ": cannot write (" + std::strerror(written ? errno : writeErrno) + ")";
-        return false;
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        error = path + ": cannot write (" + std::strerror(errno) + ")";
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+bool savePatterns(const std::string& path, const std::vector<Pattern>& patterns,
+                  std::string& error) {
+    return saveCapturingReport(
+        path, [&] { return writePatternFile(path, patterns); }, error);
+}
+
+bool saveBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    return saveCapturingReport(
+        path, [&] { return saveBinaryFile(path, bytes); }, error);
 }
 
 bool readWholeFile(const std::string& path, size_t maxBytes, std::string& bytes,

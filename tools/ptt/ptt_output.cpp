@@ -1,4 +1,4 @@
-// Text art, the show report, pattern sheets and atomic file writing.
+// Text art, the show report and pattern sheets.
 #include "ptt_output.h"
 
 #include <png.h>
@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
-std::string renderTextArt(const CellGrid& grid) {
+std::string renderTextArt(const Pattern& pattern) {
     std::string text;
-    for (int y = 0; y < grid.height; ++y) {
-        for (int x = 0; x < grid.width; ++x)
-            text += gridCell(grid, x, y) ? '#' : '.';
+    for (int y = 0; y < pattern.height; ++y) {
+        for (int x = 0; x < pattern.width; ++x)
+            text += patternCell(pattern, x, y) != 0 ? '#' : '.';
         text += '\n';
     }
     return text;
@@ -31,8 +31,36 @@ static std::string formatLine(const char* format, ...) {
     return text;
 }
 
+std::string describeFault(const DecodedPatternFile& decoded) {
+    if (!decoded.headerRead) {
+        return decoded.fault == PATTERN_FILE_NOT_PATTERN
+                   ? "not a pattern file (it does not begin with \"ptt\")"
+                   : "the file ends inside the header";
+    }
+    switch (decoded.fault) {
+        case PATTERN_FILE_ACCEPTED:
+            return "";
+        case PATTERN_FILE_OVERSIZED:
+            return "patterns are " + std::to_string(decoded.width) +
+                   " cells wide; the program reads at most " + std::to_string(MAX_PATTERN_WIDTH);
+        case PATTERN_FILE_TOO_MANY:
+            return std::to_string(decoded.count) + " patterns; the program holds at most " +
+                   std::to_string(MAX_PATTERNS);
+        case PATTERN_FILE_CUT_SHORT:
+            if (static_cast<int>(decoded.patterns.size()) < decoded.count) {
+                return "the file ends inside pattern " + std::to_string(decoded.patterns.size());
+            }
+            return "the file ends before its checksum";
+        case PATTERN_FILE_BAD_CHECKSUM:
+        case PATTERN_FILE_NOT_PATTERN:
+            break;
+    }
+    return formatLine("the checksum is wrong (stored %u, computed %u)", decoded.storedChecksum,
+                      decoded.computedChecksum);
+}
+
 static std::string describeHeader(const std::string& name, const DecodedPatternFile& decoded) {
-    const int bytesEach = pttPatternBytes(decoded.width, decoded.height);
+    const int bytesEach = patternBytes(decoded.width, decoded.height);
     return formatLine("; %s: %d pattern%s of %d x %d cells, %d bytes each\n", name.c_str(),
                       decoded.count, decoded.count == 1 ? "" : "s", decoded.width, decoded.height,
                       bytesEach);
@@ -51,9 +79,10 @@ static std::string describeChecksum(const DecodedPatternFile& decoded) {
 }
 
 std::string describePatternFile(const std::string& name, const DecodedPatternFile& decoded) {
+    const std::string fault = describeFault(decoded);
     std::string text = describeHeader(name, decoded) + describeChecksum(decoded);
-    text += decoded.fault.empty() ? "; the program reads this file\n"
-                                  : "; the program refuses this file: " + decoded.fault + "\n";
+    text += fault.empty() ? "; the program reads this file\n"
+                          : "; the program refuses this file: " + fault + "\n";
     for (size_t p = 0; p < decoded.patterns.size(); ++p) {
         text += formatLine("\n; pattern %zu\n", p);
         text += renderTextArt(decoded.patterns[p]);
@@ -84,7 +113,7 @@ static void drawCell(GreyImage& sheet, int left, int top, int cellPixels, bool s
     }
 }
 
-bool renderPatternSheet(const std::vector<CellGrid>& patterns, int cellPixels, GreyImage& sheet,
+bool renderPatternSheet(const std::vector<Pattern>& patterns, int cellPixels, GreyImage& sheet,
                         std::string& error) {
     if (patterns.empty()) {
         error = "no patterns to draw";
@@ -107,11 +136,11 @@ bool renderPatternSheet(const std::vector<CellGrid>& patterns, int cellPixels, G
     for (size_t p = 0; p < patterns.size(); ++p) {
         const int left = gap + static_cast<int>(p % columns) * stepX;
         const int top = gap + static_cast<int>(p / columns) * stepY;
-        const CellGrid& grid = patterns[p];
-        for (int y = 0; y < grid.height; ++y) {
-            for (int x = 0; x < grid.width; ++x) {
+        const Pattern& pattern = patterns[p];
+        for (int y = 0; y < pattern.height; ++y) {
+            for (int x = 0; x < pattern.width; ++x) {
                 drawCell(sheet, left + x * cellPixels, top + y * cellPixels, cellPixels,
-                         gridCell(grid, x, y));
+                         patternCell(pattern, x, y) != 0);
             }
         }
     }

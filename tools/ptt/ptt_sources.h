@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "ptt_format.h"
+#include "ptt_grid.h"
 
 constexpr int DEFAULT_THRESHOLD = 128;
 constexpr int MAX_IMAGE_SIDE = 32768;        // larger images are refused before decoding

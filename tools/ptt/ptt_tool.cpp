@@ -2,9 +2,11 @@
 #include "ptt_tool.h"
 
 #include <cstdlib>
+#include <span>
 
+#include "files/patterns.h"
 #include "ptt_files.h"
-#include "ptt_format.h"
+#include "ptt_grid.h"
 #include "ptt_output.h"
 #include "ptt_sources.h"
 
@@ -48,8 +50,8 @@ static bool parseInt(const std::string& text, int low, int high, int& value) {
 static bool parseGrid(const std::string& text, ImageOptions& image) {
     const size_t x = text.find_first_of("xX");
     if (x == std::string::npos) return false;
-    return parseInt(text.substr(0, x), 1, PTT_MAX_PATTERNS, image.gridColumns) &&
-           parseInt(text.substr(x + 1), 1, PTT_MAX_PATTERNS, image.gridRows);
+    return parseInt(text.substr(0, x), 1, MAX_PATTERNS, image.gridColumns) &&
+           parseInt(text.substr(x + 1), 1, MAX_PATTERNS, image.gridRows);
 }
 
 // Applies option `name` with `value`; false when the value is not valid for it.
@@ -126,7 +128,7 @@ static int makeCommand(const std::vector<std::string>& args, std::ostream& out, 
     const std::string fault = checkPatternSet(patterns);
     if (!fault.empty()) return refuse(err, fault);
     const std::string& target = parsed.positional[0];
-    if (!writeFileAtomically(target, encodePatternFile(patterns), error)) return refuse(err, error);
+    if (!savePatterns(target, gridsAsPatterns(patterns), error)) return refuse(err, error);
     out << target << ": " << patterns.size() << " pattern" << (patterns.size() == 1 ? "" : "s")
         << " of " << patterns[0].width << " x " << patterns[0].height << " cells\n";
     return 0;
@@ -139,9 +141,10 @@ static bool loadPatternFile(const std::string& path, DecodedPatternFile& decoded
     // A file the program reads is at most some 200 kilobytes; larger ones are refused unread.
     std::string bytes;
     if (!readWholeFile(path, MAX_SHOWN_FILE_BYTES, bytes, error)) return false;
-    decoded = decodePatternFile(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    decoded = decodePatternFile(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     if (!decoded.headerRead) {
-        error = path + ": " + decoded.fault;
+        error = path + ": " + describeFault(decoded);
         return false;
     }
     return true;
@@ -156,7 +159,8 @@ static int showCommand(const std::vector<std::string>& args, std::ostream& out, 
     std::string error;
     if (!loadPatternFile(path, decoded, error)) return refuse(err, error);
     out << describePatternFile(path, decoded);
-    if (!decoded.fault.empty()) return refuse(err, path + ": " + decoded.fault);
+    const std::string fault = describeFault(decoded);
+    if (!fault.empty()) return refuse(err, path + ": " + fault);
     return 0;
 }
 
@@ -168,14 +172,15 @@ static int pngCommand(const std::vector<std::string>& args, std::ostream& out, s
     DecodedPatternFile decoded;
     std::string error;
     if (!loadPatternFile(path, decoded, error)) return refuse(err, error);
-    if (!decoded.fault.empty()) return refuse(err, path + ": " + decoded.fault);
+    const std::string fault = describeFault(decoded);
+    if (!fault.empty()) return refuse(err, path + ": " + fault);
     GreyImage sheet;
     std::vector<uint8_t> png;
     if (!renderPatternSheet(decoded.patterns, parsed.cellPixels, sheet, error) ||
         !encodePngImage(sheet, png, error)) {
         return refuse(err, path + ": " + error);
     }
-    if (!writeFileAtomically(parsed.positional[1], png, error)) return refuse(err, error);
+    if (!saveBytes(parsed.positional[1], png, error)) return refuse(err, error);
     out << parsed.positional[1] << ": " << sheet.width << " x " << sheet.height << " pixels\n";
     return 0;
 }

@@ -16,7 +16,7 @@
 #include "platform/graphics.h"
 #include "platform/script.h"
 #include "ptt_files.h"
-#include "ptt_format.h"
+#include "ptt_grid.h"
 #include "ptt_output.h"
 #include "ptt_tool.h"
 
@@ -248,6 +248,28 @@ TEST(PttMake, RefusedInputsLeaveTheTargetAlone) {
         EXPECT_EQ(readBytes(dir.file("OUT.PTT")), "old content");
         EXPECT_EQ(dir.entries().size(), c.sources.size() + 1);  // no temporary file left
     }
+}
+
+TEST(PttMake, ATargetThatCannotBeWrittenGivesOneLine) {
+    ScratchDir dir;
+    writeBytes(dir.file("art.txt"), "#.\n.#\n");
+    ASSERT_EQ(runTool({"make", dir.file("P.PTT"), dir.file("art.txt")}).status, 0);
+    // The program's own report of the failed save is taken in, not printed beside the line.
+    const std::vector<std::string> commands[] = {
+        {"make", dir.file("none/A.PTT"), dir.file("art.txt")},
+        {"png", dir.file("P.PTT"), dir.file("none/a.png")},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args[0]);
+        testing::internal::CaptureStderr();
+        const ToolRun run = runTool(args);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(run.status, EXIT_REFUSED);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "dorv-ptt: " + args[args[0] == "make" ? 1 : 2] +
+                               ": cannot create (No such file or directory)\n");
+    }
+    EXPECT_EQ(dir.entries().size(), 2u);
 }
 
 std::string pngOf(int width, int height, const std::vector<uint8_t>& grey) {
