@@ -82,6 +82,17 @@ TEST_F(StructureEditor, OkKeepsAnUnchangedNetAndRebuildsAChangedOne) {
     filetest::expectNetMatchesDefinition();
 }
 
+TEST_F(StructureEditor, OkWithTooLittleMemoryKeepsEditing) {
+    freeHeapReader = [] { return int64_t{80000}; };  // nothing beyond the reserve and the net
+    const filetest::NetSnapshot before = filetest::snapshotNet();
+    const std::string shot = testOutputPath("memory.png");
+    run(change() + step(NUMBER_X, US1_Y) + OK + "wait 50\nshot " + shot + "\n" + confirmMessage() +
+        step(NUMBER_X, US1_Y, "right") + OK);
+    EXPECT_TRUE(screentest::shotShowsErrorBox(shot, NOT_ENOUGH_NET_MEMORY_MESSAGE));
+    // Back to the start values, OK needs no memory and keeps the net.
+    EXPECT_TRUE(filetest::snapshotNet() == before);
+}
+
 TEST_F(StructureEditor, ModulesAddedAndRemoved) {
     run(change() + step(MODULES_X, MODULES_Y, "right") + OK);
     EXPECT_EQ(netDefinition.numModules, 2);  // two is the least

@@ -86,6 +86,20 @@ TEST_F(TesterTest, SeriesByClicksWritesTheLogbookAndBestNetOfTheBatchProgram) {
               filetest::readBytes(batchDir / "DEFAULT.NET"));
 }
 
+TEST_F(TesterTest, EscapeInTheSecondTestEndsTheSeriesWithTheSummaryOfTheFirst) {
+    run(tester() + ONE_EPOCH + TEST_BUTTON + "wait 300\nkey 27\nwait 3000\n");
+    const std::vector<std::string> log = logLines(dir / "DEFAULT.LOG");
+    int tests = 0, summaries = 0;
+    for (const std::string& line : log) {
+        if (line.size() > 5 && line[3] == '.' && line.find(" = ") != std::string::npos) ++tests;
+        if (line.rfind("Best recognition", 0) == 0) ++summaries;
+    }
+    EXPECT_EQ(tests, 1);
+    EXPECT_EQ(summaries, 1);
+    EXPECT_EQ(testerState.currentTest, 0);
+    EXPECT_TRUE(fs::exists(dir / "DEFAULT.NET"));  // the first test was a new best
+}
+
 TEST_F(TesterTest, EscapeInTheFirstTestLeavesTheHeaderOnly) {
     run(tester() + TEST_BUTTON + "key 27\nwait 3000\n");
     const std::vector<std::string> log =
