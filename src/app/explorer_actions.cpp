@@ -42,6 +42,14 @@ bool actionMayStart() {
     return checkOutputCells() == 0;
 }
 
+// The text screen of a numeric listing, entered once the buttons are up: the button that started
+// VIEW or TRAIN may still be down, and would otherwise answer the first pause, whose page would
+// pass unseen. It is left again with the full-screen rebuild.
+void enterListingScreen() {
+    waitButtonsUp();
+    enterTextMode(LISTING_ROWS);
+}
+
 // After a listing on the text screen: the prompt (unless the user cancelled), then the graphics
 // screen rebuilt.
 void leaveListingScreen(bool cancelled) {
@@ -77,13 +85,6 @@ int computeLastModuleDecided(int last) {
 }
 
 }  // namespace
-
-void enterListingScreen() {
-    // The button that started VIEW or TRAIN may still be down; released first, it is not taken
-    // as the answer to the first pause, whose page would pass unseen.
-    waitButtonsUp();
-    enterTextMode(LISTING_ROWS);
-}
 
 // ---------------------------------------------------------------- VIEW
 namespace {

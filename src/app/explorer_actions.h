@@ -9,7 +9,3 @@
 void viewAction();
 void trainAction();
 void recognizeAction();
-
-// The text screen of a numeric listing: entered before the listing when the display type is
-// NUMERICAL, once the buttons are up; left again with the full-screen rebuild.
-void enterListingScreen();

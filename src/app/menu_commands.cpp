@@ -1,8 +1,11 @@
 // The dispatcher of the commands every mode shares.
 #include "app/menu_commands.h"
 
+#include "app/dos_shell.h"
 #include "app/load_save.h"
+#include "app/modal_loop.h"
 #include "app/startup.h"
+#include "panels/help_viewer.h"
 #include "panels/small_dialogs.h"
 
 int16_t dispatchMenuCommand(MenuCommand command) {
@@ -19,8 +22,15 @@ int16_t dispatchMenuCommand(MenuCommand command) {
             return 0;
         case MENU_EXIT:
             exitCommand();
-        // Help/Dorv: the help viewer is still to come; until then the item does nothing.
         case MENU_HELP:
+            showHelp();
+            return 0;
+        // DOS/DOS shell: the same in the Explorer and the Tester (the structure editor refuses
+        // it before the dispatcher sees it): the shell, then the screen of the mode rebuilt.
+        case MENU_DOS_SHELL:
+            runDosShell();
+            rebuildScreen();
+            showMouse();
             return 0;
         case MENU_ABOUT:
             showAboutBox();
@@ -30,7 +40,6 @@ int16_t dispatchMenuCommand(MenuCommand command) {
         case MENU_NET_RESET:
         case MENU_EXPLORER:
         case MENU_TESTER:
-        case MENU_DOS_SHELL:
         case NO_COMMAND:
             return 0;
     }

@@ -152,7 +152,9 @@ const ClickRow STRUCTURE_CLICK_ROWS[] = {
 const int STRUCTURE_CLICK_ROW_COUNT = sizeof STRUCTURE_CLICK_ROWS / sizeof STRUCTURE_CLICK_ROWS[0];
 
 bool structureHandlesBeforeDispatch(MenuCommand command) {
-    return command == MENU_STRUCTURE_LOAD || command == MENU_NET_LOAD || command == MENU_NET_SAVE;
+    // The DOS shell would leave the editor's screen: it is refused before the dispatcher runs it.
+    return command == MENU_STRUCTURE_LOAD || command == MENU_NET_LOAD || command == MENU_NET_SAVE ||
+           command == MENU_DOS_SHELL;
 }
 
 void structureMenuCommand(MenuCommand command, int16_t loaded) {

@@ -15,7 +15,8 @@ extern const int STRUCTURE_CLICK_ROW_COUNT;
 
 // Runs the editor until OK or CANCEL; the network window is redrawn when it returns.
 void editStructure();
-// The editor's handling of a menu command (its own loads, then the dispatcher's commands).
+// The editor's handling of a menu command: its own loads, Net/Save of the net as allocated and
+// the refused DOS shell before the dispatcher; the refusals of the other mode commands after it.
 bool structureHandlesBeforeDispatch(MenuCommand command);
 void structureMenuCommand(MenuCommand command, int16_t loaded);
 

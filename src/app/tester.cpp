@@ -89,9 +89,6 @@ void testerMenuCommand(MenuCommand command, int16_t loaded) {
         case MENU_EXPLORER:
             leaveTester();
             break;
-        // DOS/DOS shell: the shell comes with the help viewer; until then nothing.
-        case MENU_DOS_SHELL:
-            break;
         default:
             break;
     }

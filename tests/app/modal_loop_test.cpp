@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/explorer.h"
+#include "app/menu_commands.h"
 #include "app/modal_loop.h"
 #include "app/workmode.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -62,6 +64,23 @@ TEST(ClickTable, ExplorerRowsInOrder) {
     EXPECT_EQ(row(242, 412, MOUSE_RIGHT, REPEAT_IDLE), 0);
     EXPECT_EQ(row(344, 420, MOUSE_LEFT, REPEAT_IDLE), 14);
     EXPECT_EQ(row(240, 445, MOUSE_LEFT, REPEAT_IDLE), 15);
+}
+
+}  // namespace
+
+namespace {
+
+// The codes each mode handles itself give 0 and change nothing; Exit ends the program with exit
+// code 0.
+TEST(MenuDispatcher, ModeCommandsPassAndExitEnds) {
+    // (The DOS shell is the dispatcher's own: it runs the shell and rebuilds the screen.)
+    for (MenuCommand command :
+         {MENU_STRUCTURE_CHANGE, MENU_NET_RESET, MENU_EXPLORER, MENU_TESTER, NO_COMMAND}) {
+        EXPECT_EQ(dispatchMenuCommand(command), 0) << command;
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(exitCodeOf([] { dispatchMenuCommand(MENU_EXIT); }), 0);
+    testing::internal::GetCapturedStdout();
 }
 
 }  // namespace

@@ -2,14 +2,15 @@
 # Smoke test of the interactive program in a real X server: starts Xvfb, runs dorv in it on the
 # t02 samples, drives it with real X input (xdotool), takes screenshots of the screen (xwd),
 # checks that the desktop shows in the window, clicks TRAIN and RECOGNIZE in the Explorer panel
-# and reads their results on the screen, switches to the Tester with Operating > Tester, runs
-# a series with TEST and checks the logbook and the best net it leaves on disk, and leaves the
-# program through its menu, DOS > Exit, which must end it with exit code 0.
+# and reads their results on the screen, reads the manual (Help > Dorv, UP, DOWN, EXIT), drops
+# into the DOS shell (DOS > DOS shell), types a command there and `exit`, switches to the Tester
+# with Operating > Tester, runs a series with TEST and checks the logbook and the best net it
+# leaves on disk, and leaves the program through its menu, DOS > Exit, which must end it with
+# exit code 0.
 #
 # Usage: xvfb_smoke.sh <path-to-dorv> <out-dir>
 # Needs the Debian packages xvfb, xdotool and x11-apps (xwd).
-# Writes into <out-dir>: screen.xwd (the screenshot), dorv.log, xvfb.log, and the program's
-# DEFAULT.LOG and DEFAULT.NET.
+# Writes into <out-dir>: screen.xwd (the screenshot), dorv.log, xvfb.log, DEFAULT.LOG, DEFAULT.NET.
 set -u
 
 DORV=${1:?usage: xvfb_smoke.sh <path-to-dorv> <out-dir>}
@@ -64,8 +65,9 @@ start_xvfb() {
 }
 
 start_dorv() {
-    (cd "$OUT" && DORV_SCALE=1 DORV_SEED=7 exec "$DORV" "$DATA/t02.ndf" "$DATA/t02.ptt" \
-        "$DATA/t02i.ptt") >"$OUT/dorv.log" 2>&1 &
+    rm -f "$OUT/$SHELL_PROOF"
+    (cd "$OUT" && DORV_SCALE=1 DORV_SEED=7 SHELL=/bin/sh exec "$DORV" "$DATA/t02.ndf" \
+        "$DATA/t02.ptt" "$DATA/t02i.ptt") >"$OUT/dorv.log" 2>&1 &
     dorv_pid=$!
     window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Dorv Explorer$' | head -n1)
     [ -n "$window" ] || fail "no window titled 'Dorv Explorer' appeared (see $OUT/dorv.log)"
@@ -218,6 +220,71 @@ leave_through_dos_exit() {
     xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 || fail "cannot click"
 }
 
+# ---- the manual
+# The "Help" item spans x 568..635 of the bar; its pull-down is (530, 22)-(627, 72) with "Dorv"
+# as its first item (rows 32..46). The viewer's window is (100, 100)-(520, 381) with the buttons
+# UP, DOWN and EXIT at (186, 349), (279, 349) and (372, 349).
+HELP_ITEM_X=600
+DORV_ITEM_X=580
+FIRST_ITEM_Y=40
+HELP_MARGIN="533 40 85 85 255"       # inside the open Help pull-down's left margin (light blue)
+HELP_FACE="460 375 85 85 255"        # the viewer's face right of its EXIT button (light blue)
+UNDER_HELP="460 375 0 0 170"        # the same pixel without the viewer: the Net Input window
+BUTTON_Y=357
+
+# Presses and releases the left button a tenth of a second apart at the window's (x, y).
+click_at() {
+    xdotool mousemove --sync $((X + $1)) $((Y + $2)) || fail "cannot move the pointer"
+    sleep 0.2
+    xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 || fail "cannot click"
+}
+
+# Opens the pull-down of the bar item at x and chooses its first item.
+choose_first_item() {
+    local item_x=$1 margin=$2 choice_x=$3
+    xdotool mousemove --sync $((X + item_x)) $((Y + DOS_ITEM_Y)) || fail "cannot move the pointer"
+    wait_for_pixel "$margin" "the menu did not open"
+    xdotool mousemove --sync $((X + item_x)) $((Y + FIRST_ITEM_Y)) || fail "cannot move the pointer"
+    click_at "$choice_x" "$FIRST_ITEM_Y"
+}
+
+read_the_manual() {
+    wait_for_pixel "$UNDER_HELP" "the Explorer panel is not there"
+    choose_first_item "$HELP_ITEM_X" "$HELP_MARGIN" "$DORV_ITEM_X"
+    wait_for_pixel "$HELP_FACE" "the help viewer did not open"
+    click_at 196 "$BUTTON_Y"   # UP: the next page
+    click_at 289 "$BUTTON_Y"   # DOWN: back to the first
+    click_at 382 "$BUTTON_Y"   # EXIT
+    wait_for_pixel "$UNDER_HELP" "the help viewer did not give the screen back"
+}
+
+# ---- the DOS shell
+# "DOS shell" is the first item of the DOS pull-down (279, 22)-(408, 72). The text screen shows
+# black where the desktop was dark grey; the typed command leaves a file as proof that the
+# keystrokes reached the shell.
+DOS_MARGIN_FIRST="283 40 85 85 255"
+SHELL_ITEM_X=340
+TEXT_SCREEN="5 100 0 0 0"
+DESKTOP="5 100 85 85 85"
+SHELL_PROOF=shell_proof.txt
+
+use_the_shell() {
+    choose_first_item "$DOS_ITEM_X" "$DOS_MARGIN_FIRST" "$SHELL_ITEM_X"
+    wait_for_pixel "$TEXT_SCREEN" "the DOS shell's text screen did not show"
+    sleep 0.5
+    xdotool type --delay 20 "echo dorv-\$((6*7)) > $SHELL_PROOF" || fail "cannot type"
+    xdotool key Return || fail "cannot type"
+    for _ in $(seq 50); do
+        [ -s "$OUT/$SHELL_PROOF" ] && break
+        sleep 0.1
+    done
+    [ "$(cat "$OUT/$SHELL_PROOF" 2>/dev/null)" = "dorv-42" ] ||
+        fail "the command typed in the DOS shell did not run (see $OUT/dorv.log)"
+    xdotool type --delay 20 "exit" && xdotool key Return || fail "cannot type"
+    wait_for_pixel "$DESKTOP" "the screen was not rebuilt after the DOS shell"
+    wait_for_pixel "$UNDER_HELP" "the Explorer panel was not rebuilt after the DOS shell"
+}
+
 # ---- the Tester
 # "Operating" spans x 169..279 of the bar; its pull-down is (169, 22)-(287, 72) with "Tester" as
 # its second item (rows 47..61). In the Tester panel the recognition box's face (light blue) is
@@ -230,16 +297,11 @@ TESTER_PANEL_PIXEL="100 408 85 85 255"
 TEST_X=277
 TEST_Y=437
 
-click_here() {
-    sleep 0.2
-    xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 || fail "cannot click"
-}
-
 enter_tester() {
     xdotool mousemove --sync $((X + OPERATING_ITEM_X)) $((Y + DOS_ITEM_Y)) || fail "cannot move the pointer"
     wait_for_pixel "$OPERATING_MENU_MARGIN" "the Operating menu did not open"
     xdotool mousemove --sync $((X + OPERATING_ITEM_X)) $((Y + TESTER_ITEM_Y)) || fail "cannot move the pointer"
-    click_here
+    click_at "$OPERATING_ITEM_X" "$TESTER_ITEM_Y"
     wait_for_pixel "$TESTER_PANEL_PIXEL" "the Tester panel did not appear"
 }
 
@@ -247,8 +309,7 @@ enter_tester() {
 # the summary, and the best net must be on disk.
 run_test_series() {
     rm -f "$OUT/DEFAULT.LOG" "$OUT/DEFAULT.NET"
-    xdotool mousemove --sync $((X + TEST_X)) $((Y + TEST_Y)) || fail "cannot move the pointer"
-    click_here
+    click_at "$TEST_X" "$TEST_Y"
     for _ in $(seq 300); do
         grep -q "Best recognition" "$OUT/DEFAULT.LOG" 2>/dev/null && break
         sleep 0.1
@@ -282,6 +343,8 @@ window_origin
 click_desktop
 check_screen
 train_and_recognize
+read_the_manual
+use_the_shell
 enter_tester
 run_test_series
 leave_through_dos_exit
