@@ -135,9 +135,8 @@ TEST_F(StructureEditor, MenuCommandsInsideTheEditor) {
     const std::string refused = "wait 50\n" + confirmMessage();
     run(change() + step(NUMBER_X, US1_Y) + chooseMenu(screentest::NET_MENU, 2) + "wait 50\nshot " +
         shot + "\n" + confirmMessage() + chooseMenu(screentest::OPERATING_MENU, 1) + refused +
-        chooseMenu(screentest::OPERATING_MENU, 0) + refused +
-        chooseMenu(screentest::DOS_MENU, 0) + refused +
-        chooseMenu(screentest::STRUCTURE_MENU, 1) + screentest::typeFileName("edited") +
+        chooseMenu(screentest::OPERATING_MENU, 0) + refused + chooseMenu(screentest::DOS_MENU, 0) +
+        refused + chooseMenu(screentest::STRUCTURE_MENU, 1) + screentest::typeFileName("edited") +
         chooseMenu(screentest::NET_MENU, 1) + screentest::typeFileName("during") +
         chooseMenu(screentest::NET_MENU, 0) + screentest::typeFileName("NINE.NET") +
         step(NUMBER_X, US1_Y) + CANCEL);
