@@ -73,7 +73,6 @@ namespace {
 // The codes each mode handles itself give 0 and change nothing; Exit ends the program with exit
 // code 0.
 TEST(MenuDispatcher, ModeCommandsPassAndExitEnds) {
-    // (The DOS shell is the dispatcher's own: it runs the shell and rebuilds the screen.)
     for (MenuCommand command :
          {MENU_STRUCTURE_CHANGE, MENU_NET_RESET, MENU_EXPLORER, MENU_TESTER, NO_COMMAND}) {
         EXPECT_EQ(dispatchMenuCommand(command), 0) << command;
