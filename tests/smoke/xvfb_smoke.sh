@@ -173,9 +173,11 @@ TRAINED="335 382 255 85 85"
 ALL_CORRECT="100 437 255 255 255"
 IDENTIFIED="530 328 255 255 85"
 
+# Moves to the window's (x, y), lets the program see the pointer there, then presses and
+# releases the left button a tenth of a second apart.
 click_at() {
     xdotool mousemove --sync $((X + $1)) $((Y + $2)) || fail "cannot move the pointer"
-    sleep 0.1
+    sleep 0.2
     xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 || fail "cannot click"
 }
 
@@ -232,13 +234,6 @@ HELP_FACE="460 375 85 85 255"        # the viewer's face right of its EXIT butto
 UNDER_HELP="480 375 0 0 170"        # the viewer's face when open; without it, the Net Input window
                                     # beside its pattern
 BUTTON_Y=357
-
-# Presses and releases the left button a tenth of a second apart at the window's (x, y).
-click_at() {
-    xdotool mousemove --sync $((X + $1)) $((Y + $2)) || fail "cannot move the pointer"
-    sleep 0.2
-    xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 || fail "cannot click"
-}
 
 # Opens the pull-down of the bar item at x and chooses its first item.
 choose_first_item() {
