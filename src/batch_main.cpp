@@ -36,7 +36,7 @@
 #include "engine/start_values.h"
 #include "engine/tester_series.h"
 #include "engine/work_state.h"
-#include "files/net_file.h"
+#include "files/net_commands.h"
 #include "files/netdef_file.h"
 #include "files/patterns.h"
 
@@ -169,12 +169,6 @@ bool startUp(const BatchCommand& command, const NumericOptions& numbers) {
     return startEngine(files, numbers.seed);
 }
 
-// Net/Load.
-bool loadNet(const std::string& fileName) {
-    NetShape shape = captureNetShape();
-    return readNet(fileName, shape) == 0;
-}
-
 // ---------------------------------------------------------------- commands
 // TRAIN with 'Train type' NET, then Net/Save.
 int trainCommand(const BatchCommand& command, const NumericOptions& numbers) {
@@ -186,7 +180,7 @@ int trainCommand(const BatchCommand& command, const NumericOptions& numbers) {
     explorerState.netInput = TRAIN_FILE;
     trainNet();
     explorerState.netInput = kept;
-    return writeNet(command.get("out")) == 0 ? EXIT_OK : EXIT_FAILED;
+    return saveNetFile(command.get("out")) == 0 ? EXIT_OK : EXIT_FAILED;
 }
 
 // The checks of RECOGNIZE with 'Net input' INPUT FILE.
@@ -284,7 +278,7 @@ void reportFailure(const std::string& message) {
 int runCommand(const BatchCommand& command, const NumericOptions& numbers) {
     if (!startUp(command, numbers)) return EXIT_FAILED;
     if (command.name == "train") return trainCommand(command, numbers);
-    if (!command.has("ndf") && !loadNet(command.get("net"))) return EXIT_FAILED;
+    if (!command.has("ndf") && loadNetFile(command.get("net")) != 0) return EXIT_FAILED;
     if (command.name == "recognize") return recognizeCommand(command);
     if (command.name == "cells") return cellsCommand(numbers);
     return testCommandLine(command, numbers);

@@ -9,7 +9,7 @@
 #include "engine/net.h"
 #include "engine/run_checks.h"
 #include "engine/work_state.h"
-#include "files/net_file.h"
+#include "files/net_commands.h"
 #include "files/patterns.h"
 #include "gui/screen.h"
 #include "panels/net_view.h"
@@ -128,8 +128,7 @@ int viewCommand(const std::vector<std::string>& args) {
     if (options.given.count("train")) files.train = options.given["train"];
     if (options.given.count("input")) files.input = options.given["input"];
     if (!startEngine(files, std::nullopt)) return EXIT_FAILED;
-    NetShape shape = captureNetShape();
-    if (readNet(options.given["net"], shape) != 0) return EXIT_FAILED;
+    if (loadNetFile(options.given["net"]) != 0) return EXIT_FAILED;
     if (options.module > netDefinition.numModules) {
         return viewUsageError("--module " + std::to_string(options.module) + ": the net has " +
                               std::to_string(netDefinition.numModules) + " modules");
