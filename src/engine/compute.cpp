@@ -14,6 +14,8 @@
 #include "engine/work_state.h"
 #include "files/patterns.h"
 
+int64_t parallelLayerTerms = int64_t{1} << 20;
+
 namespace {
 
 // The inhibition plane shared by all planes of the layer being computed; kept between calls so
@@ -66,20 +68,36 @@ bool isModule(int m) {
     return m >= 1 && m <= netDefinition.numModules && m <= MAX_MODULES;
 }
 
+// The threads a layer of `terms` multiply-adds is shared among.
+int threadsFor(int64_t terms) {
+    return terms < parallelLayerTerms ? 1 : workerThreads();
+}
+
+// Runs job(chunk) for every chunk: through the pool when more than one thread takes part, else
+// in order on this thread.
+template <typename Job>
+void runShares(int threads, int chunks, Job& job) {
+    if (threads > 1) {
+        runChunks(chunks, job);
+        return;
+    }
+    for (int chunk = 0; chunk < chunks; ++chunk)
+        job(chunk);
+}
+
 // Runs items(first, end) over the items [0, count) (rows or planes) in shares that the threads
 // take as they come free (a few per thread, so that a thread the system holds up leaves its
 // share to the others).
 constexpr int SHARES_PER_THREAD = 3;
 
 template <typename Items>
-void shareItems(int count, Items items) {
-    const int threads = workerThreads();
+void shareItems(int threads, int count, Items items) {
     const int shares = threads == 1 ? 1 : std::min(count, threads * SHARES_PER_THREAD);
     auto job = [&](int share) {
         const PartRange range = partOf(count, share, shares);
         if (range.first < range.end) items(range.first, range.end);
     };
-    runChunks(shares, job);
+    runShares(threads, shares, job);
 }
 
 // Planes computed together by the threads, in place. The keyboard is still looked at after each
@@ -89,10 +107,11 @@ void shareItems(int count, Items items) {
 constexpr int PLANES_PER_BLOCK = 16;
 
 // How the threads share a block of planes: chunks of `planes` planes times `rowShares` shares of
-// the rows.
+// the rows; `terms` is the multiply-adds of the whole layer, which decides whether it is shared.
 struct Share {
     int planes;
     int rowShares;
+    int64_t terms;
 };
 
 // The planes of one layer of module m (netPlane gives plane k; the planes are consecutive),
@@ -104,8 +123,9 @@ int computePlanes(int m, int planes, int side, bool listing, const char* kind,
                   float* (*netPlane)(int, int), Share share, Shared shared, Compute compute) {
     const size_t cells = static_cast<size_t>(side) * side;
     const int block = listing ? 1 : PLANES_PER_BLOCK;
-    const int rowShares = workerThreads() == 1 ? 1 : std::min(side, share.rowShares);
-    shareItems(side, shared);
+    const int threads = threadsFor(share.terms);
+    const int rowShares = threads == 1 ? 1 : std::min(side, share.rowShares);
+    shareItems(threads, side, shared);
     for (int k0 = 0; k0 < planes; k0 += block) {
         const int count = std::min(block, planes - k0);
         float* out = netPlane(m, k0);
@@ -116,7 +136,7 @@ int computePlanes(int m, int planes, int side, bool listing, const char* kind,
             if (rows.first < rows.end)
                 compute(k0 + p0, p1 - p0, out + p0 * cells, rows.first, rows.end);
         };
-        runChunks((count + share.planes - 1) / share.planes * rowShares, job);
+        runShares(threads, (count + share.planes - 1) / share.planes * rowShares, job);
         for (int k = k0; k < k0 + count; ++k) {
             if (listing) listPlaneHeading(kind, k);
             if (afterPlane(listing, netPlane(m, k), side) != 0) return 1;
@@ -158,8 +178,10 @@ int computeSLayer(int m) {
     const float g = sGain(geometry);
     float* v = inhibitionPlane(side);
     // Chunks of four planes (the kernels' register block) times two shares of the rows.
+    const int64_t terms = int64_t{side} * side * module.planes * geometry.inputPlanes *
+                          geometry.maskSide * geometry.maskSide;
     return computePlanes(
-        m, module.planes, side, listing, "S", sPlane, Share{4, 2},
+        m, module.planes, side, listing, "S", sPlane, Share{4, 2, terms},
         [&](int y0, int y1) { sInhibitionRows(geometry, source, g, y0, y1, v); },
         [&](int k0, int count, float* out, int y0, int y1) {
             sPlanesRows(geometry, source, excitatoryMask(m, k0, 0), &inhibitoryWeight(m, k0), count,
@@ -180,8 +202,10 @@ int computeCLayer(int m) {
     float* v = inhibitionPlane(side);
     const float alpha = netDefinition.alpha;
     // Chunks of one whole plane: each thread writes whole planes.
+    const int64_t terms =
+        int64_t{side} * side * module.planes * geometry.maskSide * geometry.maskSide;
     return computePlanes(
-        m, module.planes, side, listing, "C", cPlane, Share{1, 1},
+        m, module.planes, side, listing, "C", cPlane, Share{1, 1, terms},
         [&](int y0, int y1) { cInhibitionRows(geometry, sCells, d, y0, y1, v); },
         [&](int k0, int count, float* out, int y0, int y1) {
             cPlanesRows(geometry, sCells + k0 * sourceCells, count, d, alpha, v, y0, y1, out);

@@ -3,9 +3,16 @@
 // keyboard between planes; Escape cancels (result 1).
 #pragma once
 
+#include <cstdint>
+
 // Copies the current pattern of the set selected by 'Net input' onto the input plane; a pattern
 // whose size differs from the input layer's is refused with a message and the plane is kept.
 void presentPattern();
+
+// A layer of fewer multiply-adds than this is computed by the calling thread alone: handing it
+// to the worker threads (waking them, sharing, waiting) would cost more than the work, which on
+// the small nets of the samples is a few microseconds a layer. Tests lower it to share any layer.
+extern int64_t parallelLayerTerms;
 
 // One layer of module m; 1 when the user cancelled, else 0. They also write the S-plane and
 // C-plane listings when those are active.

@@ -297,6 +297,8 @@ TEST_F(ForwardPass, SameBitsWithEveryThreadCountAndInstructionSet) {
         fillRandom(net.modules[m].inhibitory, random, 2.0f);
     }
     const int kept = workerThreads();
+    const int64_t keptTerms = parallelLayerTerms;
+    parallelLayerTerms = 0;  // share every layer among the threads, however small
     std::vector<float> first;
     for (const VectorSet set : availableSets()) {
         ASSERT_TRUE(useVectorSet(set));
@@ -318,6 +320,7 @@ TEST_F(ForwardPass, SameBitsWithEveryThreadCountAndInstructionSet) {
         }
     }
     setWorkerThreads(kept);
+    parallelLayerTerms = keptTerms;
     useVectorSet(VectorSet::AVX512) || useVectorSet(VectorSet::AVX2);
 }
 
