@@ -150,6 +150,20 @@ std::string parseNumericOptions(const BatchCommand& command, NumericOptions& num
 }
 
 // ---------------------------------------------------------------- start-up
+// The cheap checks of the run (one output plane per train pattern, an input layer of the train
+// patterns' size) on the definition `ndf` before start-up builds its net, so that a definition
+// the run would refuse takes no time or memory first. A file that cannot be read passes here:
+// its reader reports it next.
+bool definitionSuitsRun(const std::string& ndf) {
+    NetDefinition peeked{};
+    if (!peekNetDefinition(ndf, peeked)) return true;
+    const NetDefinition kept = netDefinition;
+    netDefinition = peeked;
+    const bool suits = checkOutputCells() == 0 && checkTrainSizes() == 0;
+    netDefinition = kept;
+    return suits;
+}
+
 // Start-up as the interactive program does it: the seed first, the start values, then the
 // input file, the train file and the net definition in that order (the default structure when
 // no definition is named). False when a file failed, after its message.
@@ -161,6 +175,7 @@ bool startUp(const BatchCommand& command, const NumericOptions& numbers) {
     if (command.has("train") && loadStartupPatterns(trainSet, command.get("train")) != 0)
         return false;
     if (command.has("ndf")) {
+        if (!definitionSuitsRun(command.get("ndf"))) return false;
         if (loadStartupNetDefinition(command.get("ndf")) != 0) return false;
     } else {
         setDefaultStructure();
