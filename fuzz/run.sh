@@ -48,7 +48,8 @@ for target in "${targets[@]}"; do
     echo "fuzz_$target: FAULT FOUND (see $log and $findings/)"
     status=1
   fi
-  runs=$(grep -h 'stat::number_of_executed_units' "$log" fuzz-*.log 2>/dev/null | awk '{s += $2} END {print s + 0}')
+  # With JOBS, each job's statistics are in its own fuzz-N.log.
+  runs=$({ cat "$log"; cat fuzz-*.log 2>/dev/null || true; } | awk '/stat::number_of_executed_units/ {s += $2} END {print s + 0}')
   echo "fuzz_$target: $runs executions in ${seconds} s"
 done
 rm -f fuzz-*.log

@@ -10,6 +10,7 @@ DORV_PACKAGES=(
   hershey-fonts-data kbd
   xvfb xauth xdotool x11-apps
   clang-format python3
+  clang
 )
 
 dorv_missing_packages() {

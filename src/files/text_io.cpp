@@ -96,6 +96,27 @@ std::FILE* openForWritingNow(const std::string& path, int flags, const char* mod
     return file;
 }
 
+// The directory writes are confined to (empty: anywhere), as its real path.
+std::string writeRoot;
+
+// The real path of the directory `path` is in; empty when it cannot be had.
+std::string realDirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    char* real = realpath(directory.c_str(), nullptr);
+    if (real == nullptr) return "";
+    std::string result = real;
+    std::free(real);
+    return result;
+}
+
+bool writeAllowed(const std::string& target) {
+    if (writeRoot.empty()) return true;
+    const std::string directory = realDirectoryOf(target);
+    return !directory.empty() &&
+           (directory == writeRoot || directory.rfind(writeRoot + "/", 0) == 0);
+}
+
 // ---------------------------------------------------------------- temporary files of a save
 // TARGET.dorvsave-PID-XXXXXX: the process in the name tells a temporary file that a killed save
 // left behind from one being written now.
@@ -214,6 +235,7 @@ std::FILE* openFileForReading(const std::string& fileName) {
 }
 
 std::FILE* openFileForAppending(const std::string& fileName) {
+    if (!writeAllowed(resolvedTarget(fileName))) return nullptr;
     // O_CREAT through a dangling link creates the file the link names.
     return openForWritingNow(fileName, O_APPEND | O_CREAT, "ab");
 }
@@ -328,7 +350,7 @@ bool beginSafeSave(SafeSave& save, const std::string& target) {
     save.target = target.empty() ? "" : resolvedTarget(target);
     save.tempPath.clear();
     save.stream = TextStream{nullptr, true, false};
-    if (save.target.empty()) return false;
+    if (save.target.empty() || !writeAllowed(save.target)) return false;
     struct stat info {};
     if (stat(save.target.c_str(), &info) == 0) {
         // An existing file must be one that could be opened for writing: a directory or a
@@ -399,4 +421,13 @@ int saveBinaryFile(const std::string& fileName, const std::vector<uint8_t>& byte
         stream.crlf = false;
         streamWrite(stream, bytes.data(), bytes.size());
     });
+}
+
+void confineWritesTo(const std::string& directory) {
+    writeRoot.clear();
+    if (directory.empty()) return;
+    char* real = realpath(directory.c_str(), nullptr);
+    // A directory that cannot be resolved confines writes to nowhere.
+    writeRoot = real != nullptr ? real : "/nonexistent-dorv-write-root";
+    std::free(real);
 }

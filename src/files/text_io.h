@@ -83,3 +83,7 @@ int saveTextFile(const std::string& fileName, void (*write)(TextStream& stream))
 // Saves `bytes` to `fileName` exactly as they are, through the same safe save and with the same
 // results and messages as saveTextFile.
 int saveBinaryFile(const std::string& fileName, const std::vector<uint8_t>& bytes);
+
+// For runs that drive the program at random: when `directory` is not empty, every save and every
+// logbook append outside it (after following links) is refused as a file that cannot be opened.
+void confineWritesTo(const std::string& directory);

@@ -316,3 +316,20 @@ TEST(HostileFiles, ASaveRemovesTheTemporariesOfKilledSaves) {
     EXPECT_EQ(readBytes(dir / "K.NET"), savedNetText());
     EXPECT_EQ(entriesIn(dir), 4u);
 }
+
+TEST(HostileFiles, WritesCanBeConfinedToADirectory) {
+    resetProgramState();
+    const std::filesystem::path dir = scratchDir();
+    std::filesystem::create_directory(dir / "inside");
+    std::filesystem::create_symlink("../outside.NET", dir / "inside" / "OUT.NET");
+    confineWritesTo((dir / "inside").string());
+    EXPECT_EQ(capture((dir / "inside" / "IN.NET").string(), writeNet).result, 0);
+    for (const std::filesystem::path& path : {dir / "X.NET", dir / "inside" / "OUT.NET"}) {
+        EXPECT_EQ(capture(path.string(), writeNet).message, "I can't open NAME file.\n");
+        TextStream log;
+        EXPECT_FALSE(openLogbook(log, path.string()));
+    }
+    confineWritesTo("");
+    EXPECT_EQ(capture((dir / "X.NET").string(), writeNet).result, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "outside.NET"));
+}
