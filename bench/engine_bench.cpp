@@ -1,11 +1,26 @@
-// Engine benchmarks on a large structure: a 64 x 64 input and three modules of 24, 32 and 40
-// planes with masks of 5 to 7. Each reports cells computed per second and single-precision
-// operations per second (every product, sum, quotient and root of the formulas counts as one;
-// the h and t of each cell, evaluated in double, count as the six operations of their formula).
+// Engine benchmarks on a large structure: a 64 x 64 input and four modules (the shape of
+// bench/make_large_case.sh), random weights, decision parameter 0.
+//
+// Every benchmark reports its time, the single-precision operations it does per second (every
+// product, sum, quotient and root of the formulas counts as one; the h and t of each cell,
+// evaluated in double, count as the six operations of their formula; the plane-independent
+// terms are counted once per position, as the engine computes them) and the share of this
+// machine's peak at the same number of threads (each runs on one engine thread and on two). The
+// peak is measured here: vector multiplies
+// and vector adds on independent registers, separately (the engine may not fuse them), at the
+// widest vectors the processor offers, on one thread and on two, over the processor time the
+// threads get (so other programs running at the same time do not lower it).
+//
+// Sections: the structure; the peak; the figures; layers; whole pattern; learning.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "app/workmode.h"
@@ -13,6 +28,7 @@
 #include "engine/kernels.h"
 #include "engine/learning.h"
 #include "engine/net.h"
+#include "engine/parallel.h"
 #include "engine/random.h"
 #include "engine/recognition.h"
 #include "engine/runs.h"
@@ -20,14 +36,15 @@
 
 namespace {
 
+// ---------------------------------------------------------------- the structure
 struct Layer {
     int planes, side, mask;
 };
 // U0, then the S- and C-layer of each module. No window is clipped.
-const Layer LARGE[] = {{1, 64, 1},  {24, 58, 7}, {24, 54, 5}, {32, 48, 7},
-                       {32, 44, 5}, {40, 38, 7}, {40, 1, 38}};
-constexpr int MODULES = 3;
-constexpr int PATTERNS = 40;
+const Layer LARGE[] = {{1, 64, 1},  {24, 58, 7}, {24, 54, 5}, {32, 50, 5}, {32, 46, 5},
+                       {40, 42, 5}, {40, 38, 5}, {10, 32, 7}, {10, 1, 32}};
+constexpr int MODULES = 4;
+constexpr int PATTERNS = 10;
 
 void setLayer(int layer, const Layer& shape) {
     netDefinition.planeNumber[layer] = static_cast<int16_t>(shape.planes);
@@ -62,11 +79,13 @@ void buildLargeNet() {
     resetNetDefinition();
     netDefinition.numModules = MODULES;
     netDefinition.alpha = 0.01f;
-    netDefinition.decision = 2;
+    netDefinition.decision = 0;
     for (int layer = 0; layer <= 2 * MODULES; ++layer)
         setLayer(layer, LARGE[layer]);
-    for (int m = 1; m <= MODULES; ++m)
+    for (int m = 1; m <= MODULES; ++m) {
         netDefinition.sColumn[2 * m - 1] = 2;
+        netDefinition.r[m] = m == 1 ? 4.0f : 2.0f;
+    }
     if (allocateNet() != 0) std::abort();
     seedRandom(12345);
     initialiseNet();
@@ -79,6 +98,116 @@ void buildLargeNet() {
         computeModule(m);
 }
 
+// ---------------------------------------------------------------- the peak
+// Multiplies and adds on independent vectors, the two kinds kept apart as the engine keeps
+// them; CHAINS of each so that neither waits on its own latency.
+template <int WIDTH, int CHAINS>
+[[gnu::always_inline]] inline double separateMulAddLoop(int64_t rounds, float factor, float term) {
+    typedef float Vector __attribute__((vector_size(4 * WIDTH)));
+    Vector products[CHAINS], sums[CHAINS];
+    for (int c = 0; c < CHAINS; ++c) {
+        products[c] = Vector{} + 1.0f + static_cast<float>(c);
+        sums[c] = Vector{} + static_cast<float>(c);
+    }
+    // Each round depends on the last, and without reassociation nothing can be merged.
+    for (int64_t i = 0; i < rounds; ++i) {
+#pragma GCC unroll 16
+        for (int c = 0; c < CHAINS; ++c) {
+            products[c] = products[c] * factor;
+            sums[c] = sums[c] + term;
+        }
+    }
+    float total = 0.0f;
+    for (int c = 0; c < CHAINS; ++c)
+        total += products[c][0] + sums[c][0];
+    benchmark::DoNotOptimize(total);
+    return static_cast<double>(rounds) * CHAINS * 2 * WIDTH;  // operations done
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx512f")]] double separateMulAdd512(int64_t rounds, float factor, float term) {
+    return separateMulAddLoop<16, 12>(rounds, factor, term);
+}
+[[gnu::target("avx2")]] double separateMulAdd256(int64_t rounds, float factor, float term) {
+    return separateMulAddLoop<8, 6>(rounds, factor, term);
+}
+#endif
+double separateMulAdd128(int64_t rounds, float factor, float term) {
+    return separateMulAddLoop<4, 6>(rounds, factor, term);
+}
+
+const char* widestVectors() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx512f")) return "AVX-512";
+    if (__builtin_cpu_supports("avx2")) return "AVX2";
+#endif
+    return "SSE2";
+}
+
+double separateMulAdd(int64_t rounds) {
+    static volatile float factor = 1.0000001f;  // read at run time: no folding
+    static volatile float term = 1e-7f;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx512f")) return separateMulAdd512(rounds, factor, term);
+    if (__builtin_cpu_supports("avx2")) return separateMulAdd256(rounds, factor, term);
+#endif
+    return separateMulAdd128(rounds, factor, term);
+}
+
+// Processor time of the calling thread in seconds: the peak is what the cores give while they
+// run the loop, whatever else the machine is doing.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Operations per second of `threads` threads running the loop at once: the sum of each
+// thread's operations over its processor time (best of three).
+double measurePeak(int threads) {
+    constexpr int64_t ROUNDS = 4'000'000;
+    double best = 0.0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::atomic<int> ready{0};
+        std::vector<double> rates(static_cast<size_t>(threads));
+        const auto run = [&](int t) {
+            ready.fetch_add(1);
+            while (ready.load() < threads) {
+            }
+            const double start = threadSeconds();
+            const double operations = separateMulAdd(ROUNDS);
+            rates[static_cast<size_t>(t)] = operations / (threadSeconds() - start);
+        };
+        std::vector<std::thread> others;
+        for (int t = 1; t < threads; ++t)
+            others.emplace_back(run, t);
+        run(0);
+        for (std::thread& other : others)
+            other.join();
+        double total = 0.0;
+        for (const double rate : rates)
+            total += rate;
+        best = std::max(best, total);
+    }
+    return best;
+}
+
+// The peak at 1 and 2 threads, measured once.
+double peakAt(int threads) {
+    static const double peaks[2] = {measurePeak(1), measurePeak(2)};
+    return peaks[threads >= 2 ? 1 : 0];
+}
+
+void BM_PeakSeparateMulAdd(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(peakAt(threads));
+    state.counters["GFLOP/s"] = peakAt(threads) / 1e9;
+    state.SetLabel(widestVectors());
+}
+BENCHMARK(BM_PeakSeparateMulAdd)->Arg(1)->Arg(2)->Iterations(1);
+
+// ---------------------------------------------------------------- the figures
 double squared(double side) {
     return side * side;
 }
@@ -93,6 +222,8 @@ double sLayerOperations(int m) {
     return positions * (3 * terms + 1) + s.planes * positions * (2 * terms + 7);
 }
 
+// Operations of one C-layer: the shared inhibition (2 per term and a quotient per position),
+// the excitation (2 per term) and the output (6 per cell).
 double cLayerOperations(int m) {
     const Layer& s = LARGE[2 * m - 1];
     const Layer& c = LARGE[2 * m];
@@ -101,23 +232,60 @@ double cLayerOperations(int m) {
     return positions * (2 * s.planes * window + 1) + c.planes * positions * (2 * window + 6);
 }
 
-void reportRates(benchmark::State& state, double cells, double operations) {
-    using benchmark::Counter;
-    state.counters["cells/s"] = Counter(cells, Counter::kIsIterationInvariantRate);
-    state.counters["FLOP/s"] = Counter(operations, Counter::kIsIterationInvariantRate);
+double patternOperations() {
+    double operations = 0.0;
+    for (int m = 1; m <= MODULES; ++m)
+        operations += sLayerOperations(m) + cLayerOperations(m);
+    return operations;
 }
 
+// Runs `body` on `threads` engine threads for the benchmark's iterations and reports the time
+// per iteration (by the library), the operations per second and their share of the peak at
+// that number of threads.
+template <typename Body>
+void measure(benchmark::State& state, int threads, double operations, Body body) {
+    const int kept = workerThreads();
+    setWorkerThreads(threads);
+    body();  // the pool started and the scratch planes grown before timing
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        body();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    setWorkerThreads(kept);
+    const double rate = operations * static_cast<double>(state.iterations()) / seconds;
+    state.counters["GFLOP/s"] = rate / 1e9;
+    state.counters["peak%"] = 100.0 * rate / peakAt(threads);
+}
+
+// Every benchmark of the engine on one thread and on two.
+void onThreads(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+}
+void layersOnThreads(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgNames({"module", "threads"})
+        ->ArgsProduct({benchmark::CreateDenseRange(1, MODULES, 1), {1, 2}})
+        ->Unit(benchmark::kMillisecond);
+}
+
+// ---------------------------------------------------------------- layers
 void BM_SLayer(benchmark::State& state) {
     buildLargeNet();
     const int m = static_cast<int>(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(computeSLayer(m));
-    const Layer& s = LARGE[2 * m - 1];
-    reportRates(state, s.planes * squared(s.side), sLayerOperations(m));
+    measure(state, static_cast<int>(state.range(1)), sLayerOperations(m),
+            [m] { benchmark::DoNotOptimize(computeSLayer(m)); });
 }
-BENCHMARK(BM_SLayer)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SLayer)->Apply(layersOnThreads);
 
-// The same layer one cell at a time through the reference kernel, for comparison.
+void BM_CLayer(benchmark::State& state) {
+    buildLargeNet();
+    const int m = static_cast<int>(state.range(0));
+    measure(state, static_cast<int>(state.range(1)), cLayerOperations(m),
+            [m] { benchmark::DoNotOptimize(computeCLayer(m)); });
+}
+BENCHMARK(BM_CLayer)->Apply(layersOnThreads);
+
+// Module 4's S-layer one cell at a time through the reference kernel, for comparison.
 void BM_SLayerReference(benchmark::State& state) {
     buildLargeNet();
     const int m = static_cast<int>(state.range(0));
@@ -126,7 +294,7 @@ void BM_SLayerReference(benchmark::State& state) {
                                   module.sSide};
     const float g =
         reciprocalOf(int64_t{geometry.maskSide} * geometry.maskSide * geometry.inputPlanes);
-    for (auto _ : state) {
+    measure(state, 1, sLayerOperations(m), [&] {
         for (int k = 0; k < module.planes; ++k) {
             float* out = sPlane(m, k);
             for (int y = 0; y < geometry.side; ++y) {
@@ -138,23 +306,55 @@ void BM_SLayerReference(benchmark::State& state) {
             }
         }
         benchmark::ClobberMemory();
-    }
-    const Layer& s = LARGE[2 * m - 1];
-    reportRates(state, s.planes * squared(s.side), sLayerOperations(m));
+    });
 }
-BENCHMARK(BM_SLayerReference)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SLayerReference)->Arg(4)->Unit(benchmark::kMillisecond);
 
-void BM_CLayer(benchmark::State& state) {
+// ---------------------------------------------------------------- whole pattern
+// The forward pass of one pattern: the input layer and the four modules.
+void BM_ForwardPass(benchmark::State& state) {
     buildLargeNet();
-    const int m = static_cast<int>(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(computeCLayer(m));
-    const Layer& c = LARGE[2 * m];
-    reportRates(state, c.planes * squared(c.side), cLayerOperations(m));
+    measure(state, static_cast<int>(state.range(0)), patternOperations(), [] {
+        presentPattern();
+        for (int m = 1; m <= MODULES; ++m)
+            benchmark::DoNotOptimize(computeModule(m));
+    });
 }
-BENCHMARK(BM_CLayer)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ForwardPass)->Apply(onThreads);
 
-// One learning step of each module (the forward pass is not part of it); the weights are put
+// The forward pass on one thread with each instruction set the processor has (the same bits).
+void BM_ForwardPassBySet(benchmark::State& state) {
+    buildLargeNet();
+    const VectorSet kept = vectorSetInUse();
+    const auto set = static_cast<VectorSet>(state.range(0));
+    if (!useVectorSet(set)) {
+        state.SkipWithError("not available on this processor");
+        return;
+    }
+    state.SetLabel(vectorSetName(set));
+    measure(state, 1, patternOperations(), [] {
+        presentPattern();
+        for (int m = 1; m <= MODULES; ++m)
+            benchmark::DoNotOptimize(computeModule(m));
+    });
+    useVectorSet(kept);
+}
+BENCHMARK(BM_ForwardPassBySet)
+    ->ArgName("set")
+    ->DenseRange(static_cast<int>(VectorSet::PORTABLE), static_cast<int>(VectorSet::AVX512))
+    ->Unit(benchmark::kMillisecond);
+
+// A whole recognition of one pattern: the forward pass and the decision (parameter 0: no
+// search over r).
+void BM_Recognition(benchmark::State& state) {
+    buildLargeNet();
+    measure(state, static_cast<int>(state.range(0)), patternOperations(),
+            [] { benchmark::DoNotOptimize(recognisePattern()); });
+}
+BENCHMARK(BM_Recognition)->Apply(onThreads);
+
+// ---------------------------------------------------------------- learning
+// One learning step of module m (the forward pass is not part of it); the weights are put
 // back after every step so that each iteration learns the same.
 void BM_Learning(benchmark::State& state) {
     buildLargeNet();
@@ -168,48 +368,23 @@ void BM_Learning(benchmark::State& state) {
         net.modules[m].inhibitory = inhibitory;
         state.ResumeTiming();
     }
-    const Layer& s = LARGE[2 * m - 1];
-    const double column = netDefinition.sColumn[2 * m - 1];
-    const double positions = squared(s.side - column + 1);
-    const double planesOfPattern = static_cast<double>(s.planes) / PATTERNS;
-    // Seed search: one comparison per cell of each S-column; reinforcement: 3 per weight.
-    const double operations = positions * planesOfPattern * squared(column) +
-                              planesOfPattern * (3 * LARGE[2 * m - 2].planes * squared(s.mask));
-    reportRates(state, positions * planesOfPattern * squared(column), operations);
 }
-BENCHMARK(BM_Learning)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Learning)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
-// Counts the recomputations of the decision's search over r.
-int recomputations = 0;
-int countingRecompute(int m) {
-    ++recomputations;
-    return computeModule(m);
-}
-
-// A whole recognition of one pattern: the input, three modules and the decision (with the
-// recomputations of the last module its search makes, counted in the figures).
-void BM_Recognition(benchmark::State& state) {
+// One epoch of the training of the whole net (fresh weights, then every module in turn with
+// every train pattern: the forward pass up to the module and a learning step). The operations
+// counted are those of the forward passes.
+void BM_TrainEpoch(benchmark::State& state) {
     buildLargeNet();
-    decideRecompute = countingRecompute;
-    recomputations = 0;
-    double cells = 0;
-    double operations = 0;
+    explorerState.epochs = 1;
+    double operations = 0.0;
     for (int m = 1; m <= MODULES; ++m) {
-        cells += LARGE[2 * m - 1].planes * squared(LARGE[2 * m - 1].side) +
-                 LARGE[2 * m].planes * squared(LARGE[2 * m].side);
-        operations += sLayerOperations(m) + cLayerOperations(m);
+        for (int i = 1; i <= m; ++i)
+            operations += PATTERNS * (sLayerOperations(i) + cLayerOperations(i));
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(recognisePattern());
-    decideRecompute = computeModule;
-    const double extra = static_cast<double>(recomputations) / state.iterations();
-    const Layer& s = LARGE[2 * MODULES - 1];
-    const Layer& c = LARGE[2 * MODULES];
-    cells += extra * (s.planes * squared(s.side) + c.planes * squared(c.side));
-    operations += extra * (sLayerOperations(MODULES) + cLayerOperations(MODULES));
-    reportRates(state, cells, operations);
-    state.counters["r tries"] = extra;
+    measure(state, static_cast<int>(state.range(0)), operations,
+            [] { benchmark::DoNotOptimize(trainNet()); });
 }
-BENCHMARK(BM_Recognition)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrainEpoch)->Apply(onThreads);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/explorer.h"
 #include "app/window_callbacks.h"
 #include "app/workmode.h"
 #include "engine/listings.h"
@@ -23,6 +24,7 @@
 #include "gui/menubar.h"
 #include "gui/screen.h"
 #include "gui/windows.h"
+#include "panels/help_viewer.h"
 #include "platform/input.h"
 #include "platform/process.h"
 #include "platform/textscreen.h"
@@ -151,25 +153,14 @@ void startProgram(const std::vector<std::string>& args) {
     loadCommandLineFiles(line.files);
     resetTesterState();
     showMouse();
-}
-
-// Until the Explorer controller takes over, the desktop opens the menu bar when the pointer
-// rests on it and carries out DOS > Exit; the window's close button leaves as well.
-[[noreturn]] static void runDesktopLoop() {
-    for (;;) {
-        int16_t x = 0, y = 0;
-        mousePosition(x, y);
-        if (menuBarHit(mainMenuBar, x, y) && runMenu(mainMenuBar, x, y) == MENU_EXIT) {
-            exitCommand();
-        }
-    }
+    wrapHelpText();
 }
 
 int runProgram(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     setWindowCloseHandler(exitCommand);
     startProgram(args);
-    runDesktopLoop();
+    runExplorer();
 }
 
 // ---------------------------------------------------------------- exit screen
@@ -181,8 +172,10 @@ constexpr uint8_t NOTE_ATTR = 0x1F;     // white on blue
 constexpr uint8_t CONTACT_ATTR = 0x1A;  // light green on blue
 constexpr int BOX_TOP = 3, BOX_BOTTOM = 20, BOX_LEFT = 2, BOX_RIGHT = 77;
 
+// Every text of the screen lies inside the box: a note too long for it is a fault of this file,
+// caught by the tests, and never overwrites the frame.
 void putText(std::vector<uint8_t>& cells, int row, int column, const char* text, uint8_t attr) {
-    for (int i = 0; text[i] != '\0' && column + i < EXIT_SCREEN_COLUMNS; ++i) {
+    for (int i = 0; text[i] != '\0' && column + i < BOX_RIGHT; ++i) {
         size_t at = (static_cast<size_t>(row) * EXIT_SCREEN_COLUMNS + column + i) * 2;
         cells[at] = static_cast<uint8_t>(text[i]);
         cells[at + 1] = attr;
@@ -233,7 +226,7 @@ std::vector<uint8_t> buildExitScreen() {
     static const char* const NOTES[] = {
         "This program may be copied and given away freely, unchanged and whole,",
         "together with its sample pattern files and net definitions.",
-        "It is meant for teaching and research on hierarchical pattern recognition.",
+        "It serves teaching and research on hierarchical pattern recognition.",
         "It comes without any warranty: use it at your own risk.",
         "Nets, definitions and logbooks you make with it are yours.",
         "Please mention the program when you publish results obtained with it.",

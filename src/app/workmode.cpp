@@ -1,17 +1,13 @@
 #include "app/workmode.h"
 
-#include "platform/input.h"
+#include "gui/stepping.h"
 
 bool fieldMayStep(AutoRepeat field) {
-    return explorerState.autoRepeat == REPEAT_IDLE || explorerState.autoRepeat == field;
+    return repeatAllows(explorerState.autoRepeat, field);
 }
 
 void autoRepeatPause(AutoRepeat field) {
-    delayMs(65);
-    if (explorerState.autoRepeat == REPEAT_IDLE) {
-        delayMs(200);
-        explorerState.autoRepeat = field;
-    }
+    repeatPause(explorerState.autoRepeat, field, FIELD_REPEAT);
 }
 
 void autoRepeatButtonsUp() {

@@ -18,6 +18,7 @@ enum AutoRepeat : int16_t {
     REPEAT_TESTS = 7,
 };
 
+// The auto-repeat rule (gui/stepping.h) on `autoRepeat`, which every work mode shares.
 // True when a pass of an event loop may step a field with this repeat value.
 bool fieldMayStep(AutoRepeat field);
 // After a field changed and redrew its value: the 65 ms pause, and the first 200 ms more when the

@@ -1,6 +1,7 @@
 // The forward pass: the input layer, and the S- and C-layers of each module.
 #include "engine/compute.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/kernels.h"
 #include "engine/listings.h"
 #include "engine/net.h"
+#include "engine/parallel.h"
 #include "engine/work_state.h"
 #include "files/patterns.h"
 
@@ -64,6 +66,65 @@ bool isModule(int m) {
     return m >= 1 && m <= netDefinition.numModules && m <= MAX_MODULES;
 }
 
+// Runs items(first, end) over the items [0, count) (rows or planes) in shares that the threads
+// take as they come free (a few per thread, so that a thread the system holds up leaves its
+// share to the others).
+constexpr int SHARES_PER_THREAD = 3;
+
+template <typename Items>
+void shareItems(int count, Items items) {
+    const int threads = workerThreads();
+    const int shares = threads == 1 ? 1 : std::min(count, threads * SHARES_PER_THREAD);
+    auto job = [&](int share) {
+        const PartRange range = partOf(count, share, shares);
+        if (range.first < range.end) items(range.first, range.end);
+    };
+    runChunks(shares, job);
+}
+
+// Planes computed together by the threads, in place. The keyboard is still looked at after each
+// plane, in order; a cancel seen after a plane leaves the later planes of its block with their
+// new values and the planes of later blocks with their old ones. With an active listing the
+// planes go one at a time, so a cancel at the pause leaves every later plane as it was.
+constexpr int PLANES_PER_BLOCK = 16;
+
+// How the threads share a block of planes: chunks of `planes` planes times `rowShares` shares of
+// the rows.
+struct Share {
+    int planes;
+    int rowShares;
+};
+
+// The planes of one layer of module m (netPlane gives plane k; the planes are consecutive),
+// computed in blocks: shared(y0, y1) computes rows [y0, y1) of what all planes share, before
+// any plane; compute(k0, count, out, y0, y1) fills rows [y0, y1) of `count` planes from k0 in
+// out [p][y][x]. After each plane, the listing and the keyboard; 1 when cancelled.
+template <typename Shared, typename Compute>
+int computePlanes(int m, int planes, int side, bool listing, const char* kind,
+                  float* (*netPlane)(int, int), Share share, Shared shared, Compute compute) {
+    const size_t cells = static_cast<size_t>(side) * side;
+    const int block = listing ? 1 : PLANES_PER_BLOCK;
+    const int rowShares = workerThreads() == 1 ? 1 : std::min(side, share.rowShares);
+    shareItems(side, shared);
+    for (int k0 = 0; k0 < planes; k0 += block) {
+        const int count = std::min(block, planes - k0);
+        float* out = netPlane(m, k0);
+        auto job = [&](int chunk) {
+            const int p0 = chunk / rowShares * share.planes;
+            const int p1 = std::min(count, p0 + share.planes);
+            const PartRange rows = partOf(side, chunk % rowShares, rowShares);
+            if (rows.first < rows.end)
+                compute(k0 + p0, p1 - p0, out + p0 * cells, rows.first, rows.end);
+        };
+        runChunks((count + share.planes - 1) / share.planes * rowShares, job);
+        for (int k = k0; k < k0 + count; ++k) {
+            if (listing) listPlaneHeading(kind, k);
+            if (afterPlane(listing, netPlane(m, k), side) != 0) return 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 void presentPattern() {
@@ -94,16 +155,16 @@ int computeSLayer(int m) {
     const float r = netDefinition.r[m];
     const bool listing = sPlaneListingActive();
     if (listing) listLayerBanner("US", m);
+    const float g = sGain(geometry);
     float* v = inhibitionPlane(side);
-    sInhibitionRows(geometry, source, sGain(geometry), 0, side, v);
-    for (int k = 0; k < module.planes; ++k) {
-        if (listing) listPlaneHeading("S", k);
-        float* out = sPlane(m, k);
-        sPlaneRows(geometry, source, excitatoryMask(m, k, 0), inhibitoryWeight(m, k), r, v, 0, side,
-                   out);
-        if (afterPlane(listing, out, side) != 0) return 1;
-    }
-    return 0;
+    // Chunks of four planes (the kernels' register block) times two shares of the rows.
+    return computePlanes(
+        m, module.planes, side, listing, "S", sPlane, Share{4, 2},
+        [&](int y0, int y1) { sInhibitionRows(geometry, source, g, y0, y1, v); },
+        [&](int k0, int count, float* out, int y0, int y1) {
+            sPlanesRows(geometry, source, excitatoryMask(m, k0, 0), &inhibitoryWeight(m, k0), count,
+                        r, v, y0, y1, out);
+        });
 }
 
 int computeCLayer(int m) {
@@ -111,18 +172,20 @@ int computeCLayer(int m) {
     const ModuleStorage& module = net.modules[m];
     const CLayerGeometry geometry = cLayerGeometry(m);
     const int side = geometry.side;
-    const float d = cGain(geometry);
+    const size_t sourceCells = static_cast<size_t>(geometry.sourceSide) * geometry.sourceSide;
     const bool listing = cPlaneListingActive();
     if (listing) listLayerBanner("UC", m);
+    const float* sCells = module.sCells.data();
+    const float d = cGain(geometry);
     float* v = inhibitionPlane(side);
-    cInhibitionRows(geometry, module.sCells.data(), d, 0, side, v);
-    for (int k = 0; k < module.planes; ++k) {
-        if (listing) listPlaneHeading("C", k);
-        float* out = cPlane(m, k);
-        cPlaneRows(geometry, sPlane(m, k), d, netDefinition.alpha, v, 0, side, out);
-        if (afterPlane(listing, out, side) != 0) return 1;
-    }
-    return 0;
+    const float alpha = netDefinition.alpha;
+    // Chunks of one whole plane: each thread writes whole planes.
+    return computePlanes(
+        m, module.planes, side, listing, "C", cPlane, Share{1, 1},
+        [&](int y0, int y1) { cInhibitionRows(geometry, sCells, d, y0, y1, v); },
+        [&](int k0, int count, float* out, int y0, int y1) {
+            cPlanesRows(geometry, sCells + k0 * sourceCells, count, d, alpha, v, y0, y1, out);
+        });
 }
 
 int computeModule(int m) {

@@ -27,18 +27,35 @@ struct Winner {
     int x = 0;
 };
 
+// The S-planes of one train pattern: the category map gives every pattern a run of consecutive
+// planes (possibly none).
+struct PlaneRun {
+    int first = 0;
+    int end = 0;
+};
+
+PlaneRun planesOf(const std::vector<int16_t>& map, int category) {
+    PlaneRun run;
+    while (run.first < static_cast<int>(map.size()) && map[run.first] != category)
+        ++run.first;
+    run.end = run.first;
+    while (run.end < static_cast<int>(map.size()) && map[run.end] == category)
+        ++run.end;
+    return run;
+}
+
 // The first cell met that is greater than 0 and than every cell met before it, over the
-// S-column of side `column` at (y, x) of every plane of the category, planes in ascending order.
-Winner findWinner(int m, const std::vector<int16_t>& map, int category, int column, int y, int x) {
-    const int side = net.modules[m].sSide;
+// S-column of side `column` at (y, x) of every plane of the run, planes in ascending order.
+// cells [k][y][x] are the module's S-planes of side `side`.
+Winner findWinner(const float* cells, int side, PlaneRun planes, int column, int y, int x) {
+    const size_t planeCells = static_cast<size_t>(side) * side;
     Winner winner;
-    for (int k = 0; k < static_cast<int>(map.size()); ++k) {
-        if (map[k] != category) continue;
-        const float* plane = sPlane(m, k);
+    for (int k = planes.first; k < planes.end; ++k) {
+        const float* corner = cells + k * planeCells + static_cast<size_t>(y) * side + x;
         for (int dy = 0; dy < column; ++dy) {
+            const float* row = corner + static_cast<size_t>(dy) * side;
             for (int dx = 0; dx < column; ++dx) {
-                const float value = plane[(y + dy) * side + x + dx];
-                if (value > winner.value) winner = {k, value, y + dy, x + dx};
+                if (row[dx] > winner.value) winner = {k, row[dx], y + dy, x + dx};
             }
         }
     }
@@ -97,12 +114,13 @@ int learnModule(int m) {
     const ModuleStorage& module = net.modules[m];
     const std::vector<int16_t> map = buildCategoryMap(module.planes, trainSet.count);
     std::vector<Seed> seeds = obtainSeeds(module.planes);
-    const int category = explorerState.currentPattern;
+    const PlaneRun planes = planesOf(map, explorerState.currentPattern);
     const int column = netDefinition.sColumn[2 * m - 1];
     const int last = module.sSide - column;
     for (int y = 0; y <= last; ++y) {
         for (int x = 0; x <= last; ++x) {
-            const Winner winner = findWinner(m, map, category, column, y, x);
+            const Winner winner =
+                findWinner(module.sCells.data(), module.sSide, planes, column, y, x);
             if (winner.plane >= 0 && winner.value > seeds[winner.plane].value) {
                 seeds[winner.plane] = {winner.value, static_cast<int16_t>(winner.y),
                                        static_cast<int16_t>(winner.x)};

@@ -17,11 +17,6 @@ int16_t i16(int value) {
     return static_cast<int16_t>(value);
 }
 
-void waitButtonsUp() {
-    while (mouseButtons() != MOUSE_NONE) {
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- buttons

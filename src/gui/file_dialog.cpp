@@ -15,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "gui/stepping.h"
 #include "gui/windows.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -46,10 +47,8 @@ constexpr int THUMB_TRAVEL = 102;  // its lowest top is this much lower
 constexpr int DIRECTORY_LINE_WIDTH = 215;
 constexpr int NAME_LINE_LENGTH = 25;
 constexpr size_t SHORT_NAME_LENGTH = 12;  // longer names are shortened for display
-constexpr int ARROW_STEP_MS = 50;
-constexpr int ARROW_FIRST_PAUSE_MS = 100;  // added to the first step's wait
-
-enum RepeatState {
+// What the held left button is doing; REPEAT_IDLE is the stepping rule's idle value.
+enum RepeatState : int16_t {
     REPEAT_IDLE,
     REPEAT_CONSUMED,
     REPEAT_DIRECTORIES_UP,
@@ -83,7 +82,7 @@ struct FileDialogState {
     ScrollList directories;              // "..", "/name"..., then the drives
     int directoryCount = 0;              // entries of `directories` that are directories
     int selected = -1;                   // index of the selected file, -1 for none
-    RepeatState repeat = REPEAT_IDLE;    // what the held left button is doing
+    int16_t repeat = REPEAT_IDLE;        // what the held left button is doing (RepeatState)
     bool finished = false;               // the dialog is closing with `result`
     InputResult result = CANCELLED;      // the result once finished
     std::string chosenPath, chosenName;  // the file chosen on ACCEPTED
@@ -480,11 +479,7 @@ void stepArrow(ScrollList& list, int step, RepeatState repeat) {
     }
     list.first += step;
     drawList(list);
-    delayMs(ARROW_STEP_MS);
-    if (dialog.repeat == REPEAT_IDLE) {
-        delayMs(ARROW_FIRST_PAUSE_MS);
-        dialog.repeat = repeat;
-    }
+    repeatPause(dialog.repeat, repeat, ARROW_REPEAT);
 }
 
 // Follows the pointer, confined to the track, while the left button is held: the list scrolls
@@ -707,7 +702,7 @@ namespace {
 bool tryArrow(ScrollList& list, bool down, int x, int y) {
     const RepeatState repeat = down ? list.downRepeat : list.upRepeat;
     if (!contains(down ? downArrowRect(list) : upArrowRect(list), x, y)) return false;
-    if (dialog.repeat != REPEAT_IDLE && dialog.repeat != repeat) return false;
+    if (!repeatAllows(dialog.repeat, repeat)) return false;
     stepArrow(list, down ? 1 : -1, repeat);
     return true;
 }
@@ -733,11 +728,6 @@ bool tryFreshPress(int x, int y) {
         return false;
     }
     return true;
-}
-
-void waitButtonsUp() {
-    while (mouseButtons() != MOUSE_NONE) {
-    }
 }
 
 void runEventLoop() {

@@ -92,6 +92,11 @@ int16_t readClick(int16_t wait) {
     return result;
 }
 
+void waitButtonsUp() {
+    while (mouseButtons() != MOUSE_NONE) {
+    }
+}
+
 // ---------------------------------------------------------------- keyboard
 bool keyAvailable() {
     return keyboardHit();

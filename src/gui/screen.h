@@ -79,6 +79,8 @@ void setMouseSpeed(int16_t horizontal, int16_t vertical);
 // Waits for a press when `wait` is non-zero (else returns 0 at once when no button is down),
 // then waits for the release; MOUSE_BOTH when both buttons were ever down together.
 int16_t readClick(int16_t wait);
+// Polls the buttons until none is down.
+void waitButtonsUp();
 
 // ---------------------------------------------------------------- keyboard
 constexpr int KEY_ENTER = 13;

@@ -268,11 +268,6 @@ int messageBox(const ColourScheme& scheme, const std::string& text, bool save) {
     return 0;
 }
 
-static void waitButtonsUp() {
-    while (mouseButtons() != MOUSE_NONE) {
-    }
-}
-
 void waitOkButton(int x, int y, const ColourScheme& scheme) {
     Rect button = {static_cast<int16_t>(x - 26), static_cast<int16_t>(y - 12),
                    static_cast<int16_t>(x + 26), static_cast<int16_t>(y + 12)};

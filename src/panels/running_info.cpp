@@ -57,7 +57,9 @@ void drawLabel(int y, const char* label, int colour) {
 }
 
 void showCounter(const Rect& area, int y, int n) {
-    fillRect(area, LIGHTBLUE);
+    // Three digits end one pixel right of the value area; the refill covers that column too, so
+    // that a shorter value leaves no ink of a longer one behind.
+    fillRect({area.x1, area.y1, static_cast<int16_t>(area.x2 + 1), area.y2}, LIGHTBLUE);
     drawText(NUMBER_X, y, formatNumber("%3d", n), LIGHTRED);
 }
 

@@ -163,20 +163,11 @@ void translateKeyDown(const SDL_KeyboardEvent& key) {
     }
 }
 
-// Decodes UTF-8 text input into code page 437 bytes ('?' for characters it does not have).
+// Text input comes as UTF-8; each character becomes one code page 437 byte ('?' for those it
+// does not have).
 void translateText(const char* text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        char32_t code = *p;
-        int extra = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
-        code &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0x7F;
-        ++p;
-        for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p)
-            code = code << 6 | (*p & 0x3F);
-        int byte = code < 0x80 ? static_cast<int>(code) : unicodeToCp437(code);
-        if (byte <= 0) byte = '?';
+    for (char byte : utf8ToCp437(text))
         sdl.pending.push_back(keyEvent(static_cast<uint8_t>(byte), 0, 1));
-    }
 }
 
 void translateMouseButton(const SDL_MouseButtonEvent& button) {

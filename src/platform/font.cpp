@@ -43,13 +43,16 @@ int scaleUnits(int units, int numerator) {
 }
 
 // ---------------------------------------------------------------- glyph lookup
-// Code page 437 accented letters drawn as their base letter; other bytes outside 32..126
-// draw nothing and advance like a space.
+// Code page 437 accented letters drawn as their base letter; the horizontal line 0xC4 is a
+// stroke across the whole width of a hyphen at the hyphen's height, so that a run of them draws
+// one unbroken rule; other bytes outside 32..126 draw nothing and advance like a space.
+constexpr unsigned char HORIZONTAL_RULE = 0xC4;
 constexpr char ACCENTED_BASE[0xA6 - 0x80] = {
     'C', 'u', 'e', 'a', 'a', 'a', 'a', 'c', 'e', 'e', 'e', 'i', 'i', 'i', 'A', 'A', 'E', 0,   0,
     'o', 'o', 'o', 'u', 'u', 'y', 'O', 'U', 0,   0,   0,   0,   0,   'a', 'i', 'o', 'u', 'n', 'N'};
 
 const StrokeGlyph* glyphFor(unsigned char c) {
+    if (c == HORIZONTAL_RULE) c = '-';
     if (c >= 0x80 && c < 0xA6 && ACCENTED_BASE[c - 0x80] != 0)
         c = static_cast<unsigned char>(ACCENTED_BASE[c - 0x80]);
     if (c < STROKE_FIRST_CHAR || c > STROKE_LAST_CHAR) return nullptr;
@@ -100,8 +103,14 @@ void drawText(int left, int baseline, std::string_view text, int size) {
     int penX = left;
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        if (const StrokeGlyph* glyph = glyphFor(c)) drawGlyph(*glyph, penX, baseline, scale);
-        penX += characterAdvance(c, scale);
+        const int advance = characterAdvance(c, scale);
+        if (c == HORIZONTAL_RULE) {
+            const int y = baseline + scaleUnits(-STROKE_BASELINE, scale.vertical);
+            line(penX, y, penX + advance - 1, y);
+        } else if (const StrokeGlyph* glyph = glyphFor(c)) {
+            drawGlyph(*glyph, penX, baseline, scale);
+        }
+        penX += advance;
     }
 }
 

@@ -348,6 +348,10 @@ void setWindowCloseHandler(void (*handler)()) {
     closeHandler = handler;
 }
 
+void (*windowCloseHandler())() {
+    return closeHandler;
+}
+
 // ---------------------------------------------------------------- frame composition
 namespace {
 

@@ -50,7 +50,9 @@ void pumpInput();
 // Presents at once if the surface changed (used before long computations).
 void presentNow();
 // Called when the user closes the window (the program's Exit command).
+// A handler that returns ends the pump that saw the close; the program carries on.
 void setWindowCloseHandler(void (*handler)());
+void (*windowCloseHandler())();
 // Forgets held buttons and queued keystrokes (a new script starts from a released mouse and an
 // empty keyboard).
 void resetInputState();

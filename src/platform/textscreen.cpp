@@ -240,3 +240,21 @@ std::string cp437ToUtf8(std::string_view cp437) {
     }
     return out;
 }
+
+std::string utf8ToCp437(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        char32_t code = *p;
+        int extra = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
+        code &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0x7F;
+        ++p;
+        for (int i = 0; i < extra && p < end && (*p & 0xC0) == 0x80; ++i, ++p)
+            code = code << 6 | (*p & 0x3F);
+        int byte = code < 0x80 ? static_cast<int>(code) : unicodeToCp437(code);
+        out += static_cast<char>(code < 0x80 || byte > 0 ? byte : '?');
+    }
+    return out;
+}

@@ -51,3 +51,6 @@ char32_t cp437ToUnicode(uint8_t c);
 // 0 when the code point has no code page 437 character ('?' is a good replacement).
 int unicodeToCp437(char32_t u);
 std::string cp437ToUtf8(std::string_view cp437);
+// UTF-8 to code page 437: ASCII bytes (control characters included) stay as they are, other
+// characters become their code page 437 code, or '?' when it has none.
+std::string utf8ToCp437(std::string_view utf8);

@@ -16,39 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "batch_support.h"
 #include "files/file_support.h"
 
 namespace {
 
-const std::string BATCH = std::string(DORV_BINARY_DIR) + "/dorv-batch";
 const std::string FIXTURES = DORV_FIXTURE_DIR;
 const std::string NDF = FIXTURES + "/three.ndf";     // the default two-module structure
 const std::string TRAIN = FIXTURES + "/three.ptt";   // three 8 x 8 patterns: cross, box, slash
 const std::string INPUT = FIXTURES + "/threei.ptt";  // two shifted or distorted ones of each
-
-struct BatchRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& text) {
-    return "'" + text + "'";
-}
-
-// Runs dorv-batch with `args` in `dir`.
-BatchRun runBatch(const std::filesystem::path& dir, const std::vector<std::string>& args) {
-    std::string command = "cd " + quoted(dir.string()) + " && " + quoted(BATCH);
-    for (const std::string& arg : args)
-        command += " " + quoted(arg);
-    command += " > stdout.txt 2> stderr.txt";
-    const int raw = std::system(command.c_str());
-    BatchRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, filetest::readBytes(dir / "stdout.txt"),
-                 filetest::readBytes(dir / "stderr.txt")};
-    std::filesystem::remove(dir / "stdout.txt");
-    std::filesystem::remove(dir / "stderr.txt");
-    return run;
-}
 
 std::vector<std::string> outputLines(const std::string& text) {
     std::vector<std::string> lines;

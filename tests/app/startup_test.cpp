@@ -239,6 +239,29 @@ TEST(ExitScreen, BoxFrameAndTextPlacement) {
         EXPECT_EQ(at(row, 50)[1] & 0xF0, 0x10) << row;
 }
 
+// The frame is whole on every row, and no text reaches it: the columns just inside the frame
+// stay blank, so every line of text ends at least one column before the right frame.
+TEST(ExitScreen, FrameIsWholeAndEveryTextFitsInside) {
+    const std::vector<uint8_t>& cells = exitScreenImage();
+    auto at = [&](int row, int column) { return &cells[(row * 80 + column) * 2]; };
+    for (int column = 3; column <= 76; ++column) {
+        EXPECT_EQ(at(3, column)[0], 0xC4) << column;
+        EXPECT_EQ(at(20, column)[0], 0xC4) << column;
+    }
+    for (int row = 4; row <= 19; ++row) {
+        EXPECT_EQ(at(row, 2)[0], 0xB3) << row;
+        EXPECT_EQ(at(row, 77)[0], 0xB3) << row;
+        EXPECT_EQ(at(row, 77)[1], 0x1F) << row;
+        EXPECT_EQ(at(row, 3)[0], ' ') << row;
+        EXPECT_EQ(at(row, 76)[0], ' ') << row;
+    }
+    std::string note;
+    for (int column = 4; column < 76; ++column)
+        note += static_cast<char>(at(11, column)[0]);
+    EXPECT_EQ(note.substr(0, note.find_last_not_of(' ') + 1),
+              "It serves teaching and research on hierarchical pattern recognition.");
+}
+
 }  // namespace
 
 namespace {

@@ -1,14 +1,20 @@
-// The fast kernels against the cell-by-cell reference, bit for bit, on random structures with
-// and without clipped windows; and the S- and C-cell formulas on small worked cases.
+// The fast kernels against the cell-by-cell reference, bit for bit, for every instruction set
+// the processor has and every share of the rows among 1 to 3 threads, on a table of shapes with
+// and without clipped windows; the worker pool; the forward pass with every thread count and a
+// cancel inside a block of planes; and the S- and C-cell formulas on small worked cases.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include "engine/compute.h"
 #include "engine/kernels.h"
+#include "engine/parallel.h"
 #include "engine_support.h"
+#include "platform/input.h"
 
 namespace {
 
@@ -17,14 +23,19 @@ struct LayerCase {
     int sourceSide;
     int mask;
     int side;
+    int planes;  // S-planes computed together (S-layer cases)
 };
 
 // Unclipped, clipped at the edge, masks larger than the source, layers larger than the source,
-// 1 x 1 planes, the sizes of the large benchmark structure, and rows that the fast S-kernel
-// splits into register blocks of every width, overlapping blocks and clipped passes.
+// 1 x 1 planes, odd sides, the sizes of the large benchmark structure, and regions that the
+// fast kernels cover with register blocks of every width, overlapping blocks, blocks of fewer
+// planes than a register block, and padded chunks of several rows.
 const LayerCase CASES[] = {
-    {1, 8, 3, 6},  {3, 9, 3, 9},   {2, 5, 7, 5},   {4, 4, 5, 7},   {1, 1, 1, 1},   {5, 3, 2, 1},
-    {2, 6, 1, 11}, {3, 17, 4, 16}, {2, 64, 7, 58}, {6, 30, 5, 33}, {1, 12, 12, 3}, {7, 2, 3, 64},
+    {1, 8, 3, 6, 1},    {3, 9, 3, 9, 5},    {2, 5, 7, 5, 2},   {4, 4, 5, 7, 3},
+    {1, 1, 1, 1, 1},    {5, 3, 2, 1, 4},    {2, 6, 1, 11, 7},  {3, 17, 4, 16, 6},
+    {2, 64, 7, 58, 9},  {6, 30, 5, 33, 8},  {1, 12, 12, 3, 2}, {7, 2, 3, 64, 3},
+    {3, 23, 5, 19, 5},  {2, 41, 3, 39, 6},  {5, 13, 1, 13, 1}, {24, 54, 5, 50, 8},
+    {40, 38, 7, 32, 3}, {10, 32, 32, 1, 4}, {1, 64, 1, 64, 4}, {2, 11, 4, 9, 8},
 };
 
 std::vector<float> randomArray(size_t count, std::mt19937& random, float high) {
@@ -37,41 +48,73 @@ size_t cells(int side) {
     return static_cast<size_t>(side) * side;
 }
 
-TEST(Kernels, SLayerFastMatchesReferenceBitForBit) {
+std::vector<VectorSet> availableSets() {
+    std::vector<VectorSet> sets;
+    for (const VectorSet set : {VectorSet::PORTABLE, VectorSet::AVX2, VectorSet::AVX512}) {
+        if (vectorSetAvailable(set)) sets.push_back(set);
+    }
+    return sets;
+}
+
+// Calls rows(y0, y1) for the shares of `side` rows that `parts` threads would take, in an order
+// other than the natural one, so that no share relies on another having been done.
+template <typename Rows>
+void inShares(int side, int parts, Rows rows) {
+    for (int part = parts - 1; part >= 0; --part) {
+        const PartRange range = partOf(side, part, parts);
+        rows(range.first, range.end);
+    }
+}
+
+class Kernels : public testing::Test {
+protected:
+    void TearDown() override { useVectorSet(VectorSet::AVX512) || useVectorSet(VectorSet::AVX2); }
+};
+
+TEST_F(Kernels, SLayerFastMatchesReferenceBitForBit) {
     std::mt19937 random(20240611);
     for (const LayerCase& c : CASES) {
         SCOPED_TRACE(testing::Message() << "K'=" << c.sourcePlanes << " s'=" << c.sourceSide
                                         << " M=" << c.mask << " s=" << c.side);
         const SLayerGeometry geometry{c.sourcePlanes, c.sourceSide, c.mask, c.side};
         const auto source = randomArray(c.sourcePlanes * cells(c.sourceSide), random, 1.5f);
-        const auto masks = randomArray(c.sourcePlanes * cells(c.mask), random, 3.0f);
+        const auto masks = randomArray(c.planes * c.sourcePlanes * cells(c.mask), random, 3.0f);
         const float g = reciprocalOf(int64_t{c.mask} * c.mask * c.sourcePlanes);
-        for (const float b : {0.0f, 0.37f, 4.5f}) {
-            const float r = 1.7f;
-            std::vector<float> v(cells(c.side)), fast(cells(c.side));
-            // Rows in two shares, as threads would take them.
-            const int split = c.side / 3;
-            sInhibitionRows(geometry, source.data(), g, 0, split, v.data());
-            sInhibitionRows(geometry, source.data(), g, split, c.side, v.data());
-            sPlaneRows(geometry, source.data(), masks.data(), b, r, v.data(), 0, split,
-                       fast.data());
-            sPlaneRows(geometry, source.data(), masks.data(), b, r, v.data(), split, c.side,
-                       fast.data());
-            std::vector<float> expectedV(cells(c.side)), expected(cells(c.side));
-            for (int y = 0; y < c.side; ++y) {
-                for (int x = 0; x < c.side; ++x) {
-                    expectedV[y * c.side + x] = sInhibitionCell(geometry, source.data(), g, y, x);
-                    expected[y * c.side + x] =
-                        sCellReference(geometry, source.data(), masks.data(), g, b, r, y, x);
+        const float r = 1.7f;
+        std::vector<float> b(static_cast<size_t>(c.planes));
+        for (size_t k = 0; k < b.size(); ++k)
+            b[k] = std::array{0.0f, 0.37f, 4.5f}[k % 3];
+        std::vector<float> expectedV(cells(c.side)), expected(c.planes * cells(c.side));
+        for (int y = 0; y < c.side; ++y) {
+            for (int x = 0; x < c.side; ++x) {
+                expectedV[y * c.side + x] = sInhibitionCell(geometry, source.data(), g, y, x);
+                for (int k = 0; k < c.planes; ++k) {
+                    expected[k * cells(c.side) + y * c.side + x] = sCellReference(
+                        geometry, source.data(), masks.data() + k * c.sourcePlanes * cells(c.mask),
+                        g, b[k], r, y, x);
                 }
             }
-            EXPECT_TRUE(sameBits(expectedV.data(), v.data(), v.size())) << "v";
-            EXPECT_TRUE(sameBits(expected.data(), fast.data(), fast.size())) << "b=" << b;
+        }
+        for (const VectorSet set : availableSets()) {
+            ASSERT_TRUE(useVectorSet(set));
+            for (int parts = 1; parts <= 3; ++parts) {
+                SCOPED_TRACE(testing::Message() << vectorSetName(set) << ", " << parts << " parts");
+                std::vector<float> v(cells(c.side), -1.0f), fast(expected.size(), -1.0f);
+                inShares(c.side, parts, [&](int y0, int y1) {
+                    sInhibitionRows(geometry, source.data(), g, y0, y1, v.data());
+                });
+                inShares(c.side, parts, [&](int y0, int y1) {
+                    sPlanesRows(geometry, source.data(), masks.data(), b.data(), c.planes, r,
+                                v.data(), y0, y1, fast.data());
+                });
+                EXPECT_TRUE(sameBits(expectedV.data(), v.data(), v.size())) << "v";
+                EXPECT_TRUE(sameBits(expected.data(), fast.data(), fast.size())) << "S-cells";
+            }
         }
     }
 }
 
-TEST(Kernels, CLayerFastMatchesReferenceBitForBit) {
+TEST_F(Kernels, CLayerFastMatchesReferenceBitForBit) {
     std::mt19937 random(77);
     for (const LayerCase& c : CASES) {
         SCOPED_TRACE(testing::Message() << "K=" << c.sourcePlanes << " sS=" << c.sourceSide
@@ -80,26 +123,68 @@ TEST(Kernels, CLayerFastMatchesReferenceBitForBit) {
         const auto sCells = randomArray(c.sourcePlanes * cells(c.sourceSide), random, 6.0f);
         const float d = reciprocalOf(int64_t{c.mask} * c.mask * c.sourcePlanes);
         const float alpha = 0.01f;
-        std::vector<float> v(cells(c.side));
-        const int split = (c.side + 1) / 2;
-        cInhibitionRows(geometry, sCells.data(), d, 0, split, v.data());
-        cInhibitionRows(geometry, sCells.data(), d, split, c.side, v.data());
-        for (int k = 0; k < c.sourcePlanes; ++k) {
-            std::vector<float> fast(cells(c.side)), expected(cells(c.side));
-            const float* own = sCells.data() + k * cells(c.sourceSide);
-            cPlaneRows(geometry, own, d, alpha, v.data(), 0, c.side, fast.data());
-            for (int y = 0; y < c.side; ++y) {
-                for (int x = 0; x < c.side; ++x) {
-                    expected[y * c.side + x] =
+        std::vector<float> expectedV(cells(c.side)), expected(c.sourcePlanes * cells(c.side));
+        for (int y = 0; y < c.side; ++y) {
+            for (int x = 0; x < c.side; ++x) {
+                expectedV[y * c.side + x] = cInhibitionCell(geometry, sCells.data(), d, y, x);
+                for (int k = 0; k < c.sourcePlanes; ++k) {
+                    expected[k * cells(c.side) + y * c.side + x] =
                         cCellReference(geometry, sCells.data(), k, d, d, alpha, y, x);
                 }
             }
-            EXPECT_TRUE(sameBits(expected.data(), fast.data(), fast.size())) << "plane " << k;
+        }
+        for (const VectorSet set : availableSets()) {
+            ASSERT_TRUE(useVectorSet(set));
+            for (int parts = 1; parts <= 3; ++parts) {
+                SCOPED_TRACE(testing::Message() << vectorSetName(set) << ", " << parts << " parts");
+                std::vector<float> v(cells(c.side), -1.0f), fast(expected.size(), -1.0f);
+                inShares(c.side, parts, [&](int y0, int y1) {
+                    cInhibitionRows(geometry, sCells.data(), d, y0, y1, v.data());
+                });
+                inShares(c.side, parts, [&](int y0, int y1) {
+                    cPlanesRows(geometry, sCells.data(), c.sourcePlanes, d, alpha, v.data(), y0, y1,
+                                fast.data());
+                });
+                EXPECT_TRUE(sameBits(expectedV.data(), v.data(), v.size())) << "v";
+                EXPECT_TRUE(sameBits(expected.data(), fast.data(), fast.size())) << "C-cells";
+            }
         }
     }
 }
 
-TEST(Kernels, WindowExtentClipsAtTheSourceEdge) {
+// Every chunk of a job runs once, whatever the number of threads, and the shares of the rows
+// cover them in order without overlap.
+TEST(Parallel, EveryChunkRunsOnceAndSharesCoverTheRows) {
+    const int kept = workerThreads();
+    for (int threads = 1; threads <= 3; ++threads) {
+        setWorkerThreads(threads);
+        for (const int chunks : {0, 1, 5, 64}) {
+            std::vector<std::atomic<int>> runs(64);
+            auto job = [&](int chunk) { runs[static_cast<size_t>(chunk)].fetch_add(1); };
+            for (int repeat = 0; repeat < 20; ++repeat)
+                runChunks(chunks, job);
+            for (int chunk = 0; chunk < 64; ++chunk) {
+                EXPECT_EQ(runs[static_cast<size_t>(chunk)].load(), chunk < chunks ? 20 : 0)
+                    << threads << " threads, chunk " << chunk << " of " << chunks;
+            }
+        }
+    }
+    setWorkerThreads(kept);
+    for (const int count : {0, 1, 5, 58}) {
+        for (int parts = 1; parts <= 3; ++parts) {
+            int next = 0;
+            for (int part = 0; part < parts; ++part) {
+                const PartRange range = partOf(count, part, parts);
+                EXPECT_EQ(range.first, next);
+                EXPECT_GE(range.end - range.first, count / parts);
+                next = range.end;
+            }
+            EXPECT_EQ(next, count);
+        }
+    }
+}
+
+TEST(KernelFormulas, WindowExtentClipsAtTheSourceEdge) {
     EXPECT_EQ(windowExtent(0, 3, 8), 3);
     EXPECT_EQ(windowExtent(5, 3, 8), 3);
     EXPECT_EQ(windowExtent(6, 3, 8), 2);
@@ -108,7 +193,7 @@ TEST(Kernels, WindowExtentClipsAtTheSourceEdge) {
 }
 
 // g, d and d' are the correctly rounded floats of the exact quotients.
-TEST(Kernels, ReciprocalsAreCorrectlyRounded) {
+TEST(KernelFormulas, ReciprocalsAreCorrectlyRounded) {
     for (const int64_t n : {9LL, 18LL, 49LL * 40, 2500LL * 200, 3LL, 7LL}) {
         const float expected = static_cast<float>(1.0L / static_cast<long double>(n));
         EXPECT_EQ(reciprocalOf(n), expected) << n;
@@ -199,6 +284,66 @@ TEST_F(ForwardPass, FreshWeightsAndEmptyInput) {
         EXPECT_EQ(u, 0.0f);
     for (float u : net.modules[1].cCells)
         EXPECT_EQ(u, 0.0f);
+}
+
+// A structure with clipped windows, odd sides and more planes than a block of the threads:
+// every instruction set and every thread count gives the same bits.
+TEST_F(ForwardPass, SameBitsWithEveryThreadCountAndInstructionSet) {
+    buildNet({{1, 21, 1}, {18, 19, 4}, {18, 17, 3}, {9, 15, 3}, {9, 13, 5}});
+    std::mt19937 random(8);
+    fillRandom(net.input, random, 1.0f, 0.4);
+    for (int m = 1; m <= 2; ++m) {
+        fillRandom(net.modules[m].excitatory, random, 1.0f);
+        fillRandom(net.modules[m].inhibitory, random, 2.0f);
+    }
+    const int kept = workerThreads();
+    std::vector<float> first;
+    for (const VectorSet set : availableSets()) {
+        ASSERT_TRUE(useVectorSet(set));
+        for (int threads = 1; threads <= 3; ++threads) {
+            SCOPED_TRACE(testing::Message() << vectorSetName(set) << ", " << threads << " threads");
+            setWorkerThreads(threads);
+            for (int m = 1; m <= 2; ++m) {
+                std::fill(net.modules[m].sCells.begin(), net.modules[m].sCells.end(), -1.0f);
+                std::fill(net.modules[m].cCells.begin(), net.modules[m].cCells.end(), -1.0f);
+                ASSERT_EQ(computeModule(m), 0);
+            }
+            std::vector<float> cellsNow;
+            for (int m = 1; m <= 2; ++m) {
+                for (const auto* layer : {&net.modules[m].sCells, &net.modules[m].cCells})
+                    cellsNow.insert(cellsNow.end(), layer->begin(), layer->end());
+            }
+            if (first.empty()) first = cellsNow;
+            EXPECT_TRUE(sameBits(first.data(), cellsNow.data(), first.size()));
+        }
+    }
+    setWorkerThreads(kept);
+    useVectorSet(VectorSet::AVX512) || useVectorSet(VectorSet::AVX2);
+}
+
+// Escape seen after the first plane of a layer: that plane is new and the computation stops;
+// the planes beyond the block of planes computed together with it keep their old values.
+TEST_F(ForwardPass, EscapeStopsTheLayerAfterTheCurrentPlane) {
+    buildNet({{1, 12, 1}, {40, 10, 3}, {40, 8, 3}, {2, 6, 3}, {2, 1, 6}});
+    std::mt19937 random(9);
+    fillRandom(net.input, random, 1.0f, 0.3);
+    fillRandom(net.modules[1].excitatory, random, 1.0f);
+    ASSERT_EQ(computeModule(1), 0);
+    const std::vector<float> sCells = net.modules[1].sCells;
+    const std::vector<float> cCells = net.modules[1].cCells;
+    for (int layer = 0; layer < 2; ++layer) {
+        std::vector<float>& cells = layer == 0 ? net.modules[1].sCells : net.modules[1].cCells;
+        const std::vector<float>& computed = layer == 0 ? sCells : cCells;
+        const size_t plane = cells.size() / 40;
+        std::fill(cells.begin(), cells.end(), -3.0f);
+        keyboardPush(27);
+        EXPECT_EQ(layer == 0 ? computeSLayer(1) : computeCLayer(1), 1);
+        EXPECT_FALSE(keyboardHit());
+        EXPECT_TRUE(sameBits(computed.data(), cells.data(), plane)) << "layer " << layer;
+        for (size_t i = cells.size() - plane; i < cells.size(); ++i)
+            ASSERT_EQ(cells[i], -3.0f) << "layer " << layer << " cell " << i;
+        net.modules[1].sCells = sCells;  // the C-layer reads the whole S-layer
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/workmode.h"
 #include "engine/net.h"
@@ -98,6 +99,32 @@ TEST_F(RunningInfo, RecognitionWindowAtOpening) {
     SavedArea area = openRunningInformation(0x21);
     ASSERT_TRUE(area);
     EXPECT_TRUE(screenMatchesGolden("running_information_recognition"));
+    restoreArea(RUNNING_INFO_X, RUNNING_INFO_Y, std::move(area));
+}
+
+}  // namespace
+
+namespace {
+
+// A counter going from three digits to one leaves no ink of the old value: every counter, and
+// the current module, redrawn with 100 and then 1 looks as if drawn with 1 alone.
+TEST_F(RunningInfo, ShorterCounterLeavesNoStaleInk) {
+    using Show = void (*)(int);
+    const Show counters[] = {showCurrentTest,     showTrainedModule,
+                             showEpochCount,      showCurrentPattern,
+                             showPercentComplete, [](int n) { showCurrentModule(n, 3); }};
+    SavedArea area = openRunningInformation(0xFE);
+    ASSERT_TRUE(area);
+    for (Show show : counters) {
+        show(1);
+        const std::vector<uint8_t> once(framebufferPixels(),
+                                        framebufferPixels() + SCREEN_WIDTH * SCREEN_HEIGHT);
+        show(100);
+        show(1);
+        const std::vector<uint8_t> after(framebufferPixels(),
+                                         framebufferPixels() + SCREEN_WIDTH * SCREEN_HEIGHT);
+        EXPECT_TRUE(once == after);
+    }
     restoreArea(RUNNING_INFO_X, RUNNING_INFO_Y, std::move(area));
 }
 

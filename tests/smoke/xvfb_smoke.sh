@@ -1,8 +1,10 @@
 #!/bin/bash
-# Smoke test of the interactive program in a real X server: starts Xvfb, runs dorv in it,
-# drives it with real X input (xdotool), takes a screenshot of the screen (xwd), checks that the
-# desktop shows in the window, and leaves the program through its menu, DOS > Exit, which must
-# end it with exit code 0.
+# Smoke test of the interactive program in a real X server: starts Xvfb, runs dorv in it on the
+# t02 samples, drives it with real X input (xdotool), takes screenshots of the screen (xwd),
+# checks that the desktop shows in the window, clicks TRAIN and RECOGNIZE in the Explorer panel
+# and reads their results on the screen, reads the manual (Help > Dorv, UP, DOWN, EXIT), drops
+# into the DOS shell (DOS > DOS shell), types a command there and `exit`, and leaves the program
+# through its menu, DOS > Exit, which must end it with exit code 0.
 #
 # Usage: xvfb_smoke.sh <path-to-dorv> <out-dir>
 # Needs the Debian packages xvfb, xdotool and x11-apps (xwd).
@@ -11,6 +13,7 @@ set -u
 
 DORV=${1:?usage: xvfb_smoke.sh <path-to-dorv> <out-dir>}
 OUT=${2:?usage: xvfb_smoke.sh <path-to-dorv> <out-dir>}
+DATA=$(cd "$(dirname "$0")/../../data" && pwd)
 
 # Where the pointer goes and clicks: the desktop, away from the windows.
 CLICK_X=5
@@ -60,15 +63,29 @@ start_xvfb() {
 }
 
 start_dorv() {
-    (cd "$OUT" && DORV_SCALE=1 DORV_SEED=1 exec "$DORV") >"$OUT/dorv.log" 2>&1 &
+    rm -f "$OUT/$SHELL_PROOF"
+    (cd "$OUT" && DORV_SCALE=1 DORV_SEED=7 SHELL=/bin/sh exec "$DORV" "$DATA/t02.ndf" \
+        "$DATA/t02.ptt" "$DATA/t02i.ptt") >"$OUT/dorv.log" 2>&1 &
     dorv_pid=$!
     window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Dorv Explorer$' | head -n1)
     [ -n "$window" ] || fail "no window titled 'Dorv Explorer' appeared (see $OUT/dorv.log)"
 }
 
-# Sets X and Y to the window's top-left corner on the screen.
+# Sets X and Y to the window's top-left corner on the screen. The window found first may still
+# be replaced while the program sets up its screen: it is looked up again until its geometry
+# can be read.
 window_origin() {
-    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local geometry=""
+    for _ in $(seq 50); do
+        window=$(xdotool search --onlyvisible --name '^Dorv Explorer$' 2>/dev/null | head -n1)
+        if [ -n "$window" ] && geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null); then
+            break
+        fi
+        geometry=""
+        sleep 0.1
+    done
+    [ -n "$geometry" ] || fail "cannot read the window's geometry"
+    eval "$geometry"
     [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ] || fail "window is ${WIDTH}x$HEIGHT, not 640x480"
 }
 
@@ -124,9 +141,11 @@ compare_pixels() {
     done
 }
 
-# The frame may come a little after the window is mapped and the pointer moved.
+# The frame may come a little after the window is mapped and the pointer moved; the program
+# places the pointer once at start-up, so the pointer is put back at the click on every try.
 check_screen() {
     for _ in $(seq 50); do
+        xdotool mousemove --sync $((X + CLICK_X)) $((Y + CLICK_Y)) || fail "cannot move the pointer"
         take_screenshot
         compare_pixels
         [ -z "$MISMATCH" ] && return 0
@@ -138,6 +157,32 @@ check_screen() {
 click_desktop() {
     xdotool mousemove --sync $((X + CLICK_X)) $((Y + CLICK_Y)) || fail "cannot move the pointer"
     xdotool click 1 || fail "cannot click"
+}
+
+# ---- training and recognising
+# The panel's buttons, and pixels that show their results: the "2" of 'Current module' once the
+# whole net is trained (light red), then the "1" of "100%" under Last + (white) and a cell of the
+# cross the 'Identify as' window shows for the first input pattern (yellow).
+TRAIN_X=313
+TRAIN_Y=412
+RECOGNIZE_X=277
+RECOGNIZE_Y=437
+TRAINED="335 382 255 85 85"
+ALL_CORRECT="100 437 255 255 255"
+IDENTIFIED="530 328 255 255 85"
+
+click_at() {
+    xdotool mousemove --sync $((X + $1)) $((Y + $2)) || fail "cannot move the pointer"
+    sleep 0.1
+    xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 || fail "cannot click"
+}
+
+train_and_recognize() {
+    click_at "$TRAIN_X" "$TRAIN_Y"
+    wait_for_pixel "$TRAINED" "TRAIN did not train the net up to module 2"
+    click_at "$RECOGNIZE_X" "$RECOGNIZE_Y"
+    wait_for_pixel "$ALL_CORRECT" "RECOGNIZE did not show Last + 100%"
+    wait_for_pixel "$IDENTIFIED" "RECOGNIZE did not identify the first input pattern"
 }
 
 # ---- leaving the program
@@ -173,6 +218,71 @@ leave_through_dos_exit() {
     xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 || fail "cannot click"
 }
 
+# ---- the manual
+# The "Help" item spans x 568..635 of the bar; its pull-down is (530, 22)-(627, 72) with "Dorv"
+# as its first item (rows 32..46). The viewer's window is (100, 100)-(520, 381) with the buttons
+# UP, DOWN and EXIT at (186, 349), (279, 349) and (372, 349).
+HELP_ITEM_X=600
+DORV_ITEM_X=580
+FIRST_ITEM_Y=40
+HELP_MARGIN="533 40 85 85 255"       # inside the open Help pull-down's left margin (light blue)
+HELP_FACE="460 375 85 85 255"        # the viewer's face right of its EXIT button (light blue)
+UNDER_HELP="460 375 0 0 170"        # the same pixel without the viewer: the Net Input window
+BUTTON_Y=357
+
+# Presses and releases the left button a tenth of a second apart at the window's (x, y).
+click_at() {
+    xdotool mousemove --sync $((X + $1)) $((Y + $2)) || fail "cannot move the pointer"
+    sleep 0.2
+    xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 || fail "cannot click"
+}
+
+# Opens the pull-down of the bar item at x and chooses its first item.
+choose_first_item() {
+    local item_x=$1 margin=$2 choice_x=$3
+    xdotool mousemove --sync $((X + item_x)) $((Y + DOS_ITEM_Y)) || fail "cannot move the pointer"
+    wait_for_pixel "$margin" "the menu did not open"
+    xdotool mousemove --sync $((X + item_x)) $((Y + FIRST_ITEM_Y)) || fail "cannot move the pointer"
+    click_at "$choice_x" "$FIRST_ITEM_Y"
+}
+
+read_the_manual() {
+    wait_for_pixel "$UNDER_HELP" "the Explorer panel is not there"
+    choose_first_item "$HELP_ITEM_X" "$HELP_MARGIN" "$DORV_ITEM_X"
+    wait_for_pixel "$HELP_FACE" "the help viewer did not open"
+    click_at 196 "$BUTTON_Y"   # UP: the next page
+    click_at 289 "$BUTTON_Y"   # DOWN: back to the first
+    click_at 382 "$BUTTON_Y"   # EXIT
+    wait_for_pixel "$UNDER_HELP" "the help viewer did not give the screen back"
+}
+
+# ---- the DOS shell
+# "DOS shell" is the first item of the DOS pull-down (279, 22)-(408, 72). The text screen shows
+# black where the desktop was dark grey; the typed command leaves a file as proof that the
+# keystrokes reached the shell.
+DOS_MARGIN_FIRST="283 40 85 85 255"
+SHELL_ITEM_X=340
+TEXT_SCREEN="5 100 0 0 0"
+DESKTOP="5 100 85 85 85"
+SHELL_PROOF=shell_proof.txt
+
+use_the_shell() {
+    choose_first_item "$DOS_ITEM_X" "$DOS_MARGIN_FIRST" "$SHELL_ITEM_X"
+    wait_for_pixel "$TEXT_SCREEN" "the DOS shell's text screen did not show"
+    sleep 0.5
+    xdotool type --delay 20 "echo dorv-\$((6*7)) > $SHELL_PROOF" || fail "cannot type"
+    xdotool key Return || fail "cannot type"
+    for _ in $(seq 50); do
+        [ -s "$OUT/$SHELL_PROOF" ] && break
+        sleep 0.1
+    done
+    [ "$(cat "$OUT/$SHELL_PROOF" 2>/dev/null)" = "dorv-42" ] ||
+        fail "the command typed in the DOS shell did not run (see $OUT/dorv.log)"
+    xdotool type --delay 20 "exit" && xdotool key Return || fail "cannot type"
+    wait_for_pixel "$DESKTOP" "the screen was not rebuilt after the DOS shell"
+    wait_for_pixel "$UNDER_HELP" "the Explorer panel was not rebuilt after the DOS shell"
+}
+
 wait_for_exit_code_zero() {
     for _ in $(seq 100); do
         kill -0 "$dorv_pid" 2>/dev/null || break
@@ -192,6 +302,9 @@ start_dorv
 window_origin
 click_desktop
 check_screen
+train_and_recognize
+read_the_manual
+use_the_shell
 leave_through_dos_exit
 wait_for_exit_code_zero
 echo "xvfb_smoke: ok"

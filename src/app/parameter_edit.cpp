@@ -1,0 +1,170 @@
+// The steppers and editors of the network parameters and of the Explorer panel's numbers.
+//
+// Sections: value steps, network window, panel steppers.
+#include "app/parameter_edit.h"
+
+#include "app/workmode.h"
+#include "engine/net.h"
+#include "files/patterns.h"
+#include "gui/buttons.h"
+#include "gui/screen.h"
+#include "panels/explorer_panel.h"
+#include "panels/network_window.h"
+#include "panels/pattern_view.h"
+
+namespace {
+
+// The last held parameter cell: its layer row and column.
+int16_t lastHeldRow = -1;
+int16_t lastHeldColumn = -1;
+
+// Steps a 16-bit value: up while below `upLimit`, down while `downAllowed`; both buttons open the
+// value box with the exclusive bounds.
+void stepInt(int16_t& value, int16_t buttons, int upLimit, bool downAllowed, int x, int y,
+             int lower, int upper, const char* prompt) {
+    if (buttons == MOUSE_LEFT) {
+        if (value < upLimit) ++value;
+    } else if (buttons == MOUSE_RIGHT) {
+        if (downAllowed) --value;
+    } else if (buttons == MOUSE_BOTH) {
+        askIntInRange(x, y, VALUE_BOX_SCHEME, lower, upper, value, prompt);
+    }
+}
+
+// A float stepped by `step` in double precision and stored in single precision.
+void stepFloat(float& value, int16_t buttons, double step, double upLimit, double downLimit, int x,
+               int y, float lower, float upper, const char* prompt) {
+    if (buttons == MOUSE_LEFT) {
+        if (value < upLimit) value = static_cast<float>(value + step);
+    } else if (buttons == MOUSE_RIGHT) {
+        if (value > downLimit) value = static_cast<float>(value - step);
+    } else if (buttons == MOUSE_BOTH) {
+        askFloatInRange(x, y, VALUE_BOX_SCHEME, lower, upper, value, prompt);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- value steps
+void stepSColumn(int k, int16_t buttons) {
+    int16_t& size = netDefinition.sColumn[k];
+    stepInt(size, buttons, 50, size > 1, 180, 215, 0, 51,
+            "New size of the S-column in this layer :");
+}
+
+void stepR(int module, int16_t buttons) {
+    stepFloat(netDefinition.r[module], buttons, 1.0, 1000.0, 1.01, 260, 215, 0.01f, 1000.0f,
+              "New value of the r parameter :");
+}
+
+void stepQ(int module, int16_t buttons) {
+    stepFloat(netDefinition.q[module], buttons, 1.0, 999999.0, 1.1, 280, 215, 0.1f, 100000.0f,
+              "New value of the q parameter :");
+}
+
+void stepAlpha(int16_t buttons) {
+    stepFloat(netDefinition.alpha, buttons, 0.01, 999.0, 0.02, 10, 155, 0.00001f, 1000.0f,
+              "New value of the alpha parameter :");
+}
+
+void stepDecision(int16_t buttons) {
+    int16_t& decision = netDefinition.decision;
+    stepInt(decision, buttons, 10000, decision >= 1, 140, 155, -1, 10001,
+            "New value of the decision parameter :");
+}
+
+// ---------------------------------------------------------------- network window
+int hitParameterCell(Rect& cell, int& k, int& column) {
+    int16_t x = 0, y = 0;
+    mousePosition(x, y);
+    for (int row = 1; row < 2 * netDefinition.numModules; row += 2) {
+        for (int c = COLUMN_S_COLUMN; c <= COLUMN_Q; ++c) {
+            const Rect r = networkCellRect(row, c);
+            if (contains(r, x, y)) {
+                cell = r;
+                k = row;
+                column = c;
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+void stepCell(int k, int column, int16_t buttons) {
+    const int module = (k + 1) / 2;
+    if (column == COLUMN_S_COLUMN) stepSColumn(k, buttons);
+    if (column == COLUMN_R) stepR(module, buttons);
+    if (column == COLUMN_Q) stepQ(module, buttons);
+}
+
+bool isLastHeldCell(int k, int column) {
+    return k == lastHeldRow && column == lastHeldColumn;
+}
+
+}  // namespace
+
+void editNetworkValue(int16_t buttons) {
+    Rect cell{};
+    int k = 0, column = 0;
+    const int16_t held = explorerState.autoRepeat;
+    if (hitParameterCell(cell, k, column) != 0 &&
+        (held == REPEAT_IDLE || (held == REPEAT_CELL && isLastHeldCell(k, column)))) {
+        lastHeldRow = static_cast<int16_t>(k);
+        lastHeldColumn = static_cast<int16_t>(column);
+        stepCell(k, column, buttons);
+        drawNetworkCellValue(k, column);
+        autoRepeatPause(REPEAT_CELL);
+        return;
+    }
+    int16_t x = 0, y = 0;
+    mousePosition(x, y);
+    if (containsStrict(alphaValueBox(), x, y) && fieldMayStep(REPEAT_ALPHA)) {
+        stepAlpha(buttons);
+        drawAlphaValue();
+        autoRepeatPause(REPEAT_ALPHA);
+    } else if (containsStrict(decisionValueBox(), x, y) && fieldMayStep(REPEAT_DECISION)) {
+        stepDecision(buttons);
+        drawDecisionValue();
+        autoRepeatPause(REPEAT_DECISION);
+    } else if (held == REPEAT_CELL || held == REPEAT_ALPHA || held == REPEAT_DECISION) {
+        waitButtonsUp();
+        autoRepeatButtonsUp();
+    }
+}
+
+// ---------------------------------------------------------------- panel steppers
+void stepEpochs(int16_t buttons) {
+    int16_t& epochs = explorerState.epochs;
+    stepInt(epochs, buttons, 10000, epochs > 1, 160, 277, 0, 10001, "Number of epoches :");
+    drawEpochsValue();
+    autoRepeatPause(REPEAT_EPOCHS);
+}
+
+void stepCurrentModule(int16_t buttons) {
+    int16_t& module = explorerState.currentModule;
+    const int modules = netDefinition.numModules;
+    stepInt(module, buttons, modules, module >= 2, 170, 302, 0, modules + 1, "Current module :");
+    drawCurrentModuleValue();
+}
+
+int stepPage(int16_t buttons) {
+    int16_t x = 0, y = 0;
+    mousePosition(x, y);
+    if (!containsStrict(PAGE_BUTTON, x, y) || !fieldMayStep(REPEAT_PAGE)) return 0;
+    const PatternSet& set = explorerState.netInput <= TRAIN_FILE ? trainSet : inputSet;
+    const int n = set.count;
+    int16_t& current = explorerState.currentPattern;
+    if (n <= 0) {
+        current = 0;  // an empty set has no pattern to page to
+    } else if (buttons == MOUSE_RIGHT) {
+        current = static_cast<int16_t>(current <= 0 ? n - 1 : current - 1);
+    } else if (buttons == MOUSE_LEFT) {
+        current = static_cast<int16_t>(current >= n - 1 ? 0 : current + 1);
+    }
+    drawNetInputPattern();
+    autoRepeatPause(REPEAT_PAGE);
+    return 1;
+}
