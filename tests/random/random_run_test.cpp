@@ -2,7 +2,8 @@
 // moves, clicks, held buttons and keys drawn from a seed, for a fixed number of events. Before
 // every event it checks that the program is in a known mode with a sound state (a net that
 // matches its definition within the engine's ranges, sound pattern sets), and that a plain
-// pointer move changed neither the net, nor the patterns, nor the definition. The Exit command
+// pointer moves that follow no click or key by more than a few events (the last action has
+// then finished) changed neither the net, nor the patterns, nor the definition. The Exit command
 // restarts the program and the run goes on.
 //
 // It stays harmless: the DOS shell runs /bin/true (random keys never reach a real shell), the
@@ -77,7 +78,12 @@ private:
         point(x, y);
         const int kind = below(100);
         const int button = below(6) == 0 ? 2 : 1;
-        if (kind < 40) {
+        if (kind < 3) {  // the pointer wanders for a while: a stretch that must act on nothing
+            for (int moves = 10 + below(40); moves > 0; --moves) {
+                point(x, y);
+                at(events, ScriptAction::MOVE, x, y);
+            }
+        } else if (kind < 40) {
             at(events, ScriptAction::MOVE, x, y);
         } else if (kind < 65) {  // a click
             at(events, ScriptAction::MOVE, x, y);
@@ -153,12 +159,13 @@ struct RunFault {
 };
 
 struct Observer {
-    size_t events = 0;         // events delivered
-    size_t checks = 0;         // state checks made
-    int buttonsHeld = 0;       // buttons down after the last event
-    size_t sinceKey = 1000;    // events since the last key
-    bool lastWasMove = false;  // the last event was a pointer move
-    bool wasRunning = false;  // a run was going on at the last check
+    size_t events = 0;          // events delivered
+    size_t checks = 0;          // state checks made
+    int buttonsHeld = 0;        // buttons down after the last event
+    size_t sinceKey = 1000;     // events since the last key
+    size_t sinceAction = 1000;  // events since the last press, release or key
+    bool lastWasMove = false;   // the last event was a pointer move
+    bool wasRunning = false;    // a run was going on at the last check
     bool haveSnapshot = false;
     StateSnapshot snapshot;
     std::string recent;  // the last events, for the report of a fault
@@ -166,6 +173,8 @@ struct Observer {
 Observer observer;
 
 void fault(const std::string& what) {
+    // The screen as the fault found it, beside the run's files.
+    saveScreenshot("random-fault.png");
     throw RunFault{what + " (before event " + std::to_string(observer.events) +
                    "; the last events: " + observer.recent + ")"};
 }
@@ -207,9 +216,9 @@ void beforeEvent(const ScriptEvent& event) {
     // nothing: the net, the patterns and the definition must be as before it.
     const bool running = trainingRunning || recognitionRunning || testerRunning;
     StateSnapshot now = takeSnapshot();
-    if (observer.haveSnapshot && observer.lastWasMove && observer.buttonsHeld == 0 &&
-        observer.sinceKey > 20 && !running && !observer.wasRunning &&
-        !(now == observer.snapshot)) {
+    static const size_t quiet = environmentNumber("DORV_RANDOM_QUIET", 8);
+    if (observer.haveSnapshot && observer.sinceAction > quiet && observer.buttonsHeld == 0 &&
+        !running && !observer.wasRunning && !(now == observer.snapshot)) {
         fault("a pointer move changed the net, the patterns or the definition");
     }
     observer.snapshot = std::move(now);
@@ -222,7 +231,9 @@ void beforeEvent(const ScriptEvent& event) {
     // What this event does, for the next check.
     ++observer.events;
     ++observer.sinceKey;
+    ++observer.sinceAction;
     observer.lastWasMove = event.action == ScriptAction::MOVE;
+    if (!observer.lastWasMove) observer.sinceAction = 0;
     if (event.action == ScriptAction::PRESS) observer.buttonsHeld |= event.button;
     if (event.action == ScriptAction::RELEASE) observer.buttonsHeld &= ~event.button;
     if (event.action == ScriptAction::KEYS) observer.sinceKey = 0;
