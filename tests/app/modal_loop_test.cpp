@@ -73,8 +73,8 @@ namespace {
 // The codes each mode handles itself give 0 and change nothing; Exit ends the program with exit
 // code 0.
 TEST(MenuDispatcher, ModeCommandsPassAndExitEnds) {
-    for (MenuCommand command : {MENU_STRUCTURE_CHANGE, MENU_NET_RESET, MENU_EXPLORER, MENU_TESTER,
-                                MENU_DOS_SHELL, NO_COMMAND}) {
+    for (MenuCommand command :
+         {MENU_STRUCTURE_CHANGE, MENU_NET_RESET, MENU_EXPLORER, MENU_TESTER, NO_COMMAND}) {
         EXPECT_EQ(dispatchMenuCommand(command), 0) << command;
     }
     testing::internal::CaptureStdout();

@@ -227,7 +227,8 @@ DORV_ITEM_X=580
 FIRST_ITEM_Y=40
 HELP_MARGIN="533 40 85 85 255"       # inside the open Help pull-down's left margin (light blue)
 HELP_FACE="460 375 85 85 255"        # the viewer's face right of its EXIT button (light blue)
-UNDER_HELP="460 375 0 0 170"        # the same pixel without the viewer: the Net Input window
+UNDER_HELP="480 375 0 0 170"        # the viewer's face when open; without it, the Net Input window
+                                    # beside its pattern
 BUTTON_Y=357
 
 # Presses and releases the left button a tenth of a second apart at the window's (x, y).
