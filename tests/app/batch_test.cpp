@@ -335,3 +335,24 @@ TEST(BatchProgram, HostileInputsAreRefusedAtOnce) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "X.NET"));
 }
+
+TEST(BatchProgram, NamesWithNonAsciiLettersKeepTheirBytesInTheLogbook) {
+    const std::filesystem::path dir = filetest::scratchDir();
+    // "thrée.ptt" and "ïnput.ptt" in UTF-8: only the ASCII letters are upper-cased.
+    std::filesystem::copy_file(TRAIN, dir /
+                                          "thr\xC3\xA9"
+                                          "e.ptt");
+    std::filesystem::copy_file(INPUT, dir / "\xC3\xAFnput.ptt");
+    const BatchRun run = runBatch(dir, {"test", "--ndf", NDF, "--train",
+                                        "thr\xC3\xA9"
+                                        "e.ptt",
+                                        "--input", "\xC3\xAFnput.ptt", "--tests", "1", "--seed",
+                                        "3", "--log", "L.LOG", "--best", "B.NET"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string log = filetest::readBytes(dir / "L.LOG");
+    EXPECT_NE(log.find("Train file   :  THR\xC3\xA9"
+                       "E.PTT\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Input file   :  \xC3\xAFNPUT.PTT\r\n"), std::string::npos) << log;
+}
