@@ -1,9 +1,9 @@
 // The random-input run: the whole program, from its real start-up, driven by random pointer
-// moves, clicks, held buttons and keys drawn from a seed, for a fixed number of events. Before
-// every event it checks that the program is in a known mode with a sound state (a net that
-// matches its definition within the engine's ranges, sound pattern sets), and that a plain
-// pointer moves that follow no click or key by more than a few events (the last action has
-// then finished) changed neither the net, nor the patterns, nor the definition. The Exit command
+// moves, clicks, held buttons and keys drawn from a seed, for a fixed number of events. At every
+// pass of a mode's loop where new events came (no action is then under way) it checks that the
+// program is in a known mode with a sound state (a net that matches its definition within the
+// engine's ranges, sound pattern sets), and that when only plain pointer moves came since the
+// last pass, the net, the patterns and the definition are as they were. The Exit command
 // restarts the program and the run goes on.
 //
 // It stays harmless: the DOS shell runs /bin/true (random keys never reach a real shell), the
@@ -159,13 +159,11 @@ struct RunFault {
 };
 
 struct Observer {
-    size_t events = 0;          // events delivered
-    size_t checks = 0;          // state checks made
-    int buttonsHeld = 0;        // buttons down after the last event
-    size_t sinceKey = 1000;     // events since the last key
-    size_t sinceAction = 1000;  // events since the last press, release or key
-    bool lastWasMove = false;   // the last event was a pointer move
-    bool wasRunning = false;    // a run was going on at the last check
+    size_t events = 0;            // events delivered
+    size_t checks = 0;            // idle passes checked
+    size_t eventsAtCheck = 0;     // events delivered at the last check
+    int buttonsHeld = 0;          // buttons down after the last event
+    bool actedSinceCheck = true;  // a press, release or key (or a held button) since the check
     bool haveSnapshot = false;
     StateSnapshot snapshot;
     std::string recent;  // the last events, for the report of a fault
@@ -206,37 +204,41 @@ void checkSound() {
     }
 }
 
-void beforeEvent(const ScriptEvent& event) {
+// Every event as it is delivered: what it may do, for the next check.
+void onEvent(const ScriptEvent& event) {
     if (event.action == ScriptAction::SCREENSHOT || event.action == ScriptAction::TEXT_SCREENSHOT)
         return;
-    ++observer.checks;
-    if (!knownPanel(activePanel())) fault("the program is in no known mode");
-    checkSound();
-    // A plain pointer move, with no button down, no key waiting and no run going on, acts on
-    // nothing: the net, the patterns and the definition must be as before it.
-    const bool running = trainingRunning || recognitionRunning || testerRunning;
-    StateSnapshot now = takeSnapshot();
-    static const size_t quiet = environmentNumber("DORV_RANDOM_QUIET", 8);
-    if (observer.haveSnapshot && observer.sinceAction > quiet && observer.buttonsHeld == 0 &&
-        !running && !observer.wasRunning && !(now == observer.snapshot)) {
-        fault("a pointer move changed the net, the patterns or the definition");
-    }
-    observer.snapshot = std::move(now);
-    observer.haveSnapshot = true;
-    observer.wasRunning = running;
     static const char* const names[] = {"move", "press", "release", "keys", "", "", "close"};
     observer.recent += std::string(" ") + names[static_cast<int>(event.action)] + "@" +
                        std::to_string(event.x) + "," + std::to_string(event.y);
     if (observer.recent.size() > 300) observer.recent.erase(0, observer.recent.size() - 300);
-    // What this event does, for the next check.
     ++observer.events;
-    ++observer.sinceKey;
-    ++observer.sinceAction;
-    observer.lastWasMove = event.action == ScriptAction::MOVE;
-    if (!observer.lastWasMove) observer.sinceAction = 0;
+    if (event.action != ScriptAction::MOVE) observer.actedSinceCheck = true;
     if (event.action == ScriptAction::PRESS) observer.buttonsHeld |= event.button;
     if (event.action == ScriptAction::RELEASE) observer.buttonsHeld &= ~event.button;
-    if (event.action == ScriptAction::KEYS) observer.sinceKey = 0;
+}
+
+// The start of a pass of a mode's loop, where no action is under way: a known mode, a sound
+// state, and when only plain pointer moves came since the last pass (no button down, no run),
+// the same net, patterns and definition.
+void onIdlePass() {
+    if (!knownPanel(activePanel())) fault("the program is in no known mode");
+    if (observer.events == observer.eventsAtCheck) return;  // nothing new came
+    observer.eventsAtCheck = observer.events;
+    ++observer.checks;
+    checkSound();
+    const bool running = trainingRunning || recognitionRunning || testerRunning;
+    StateSnapshot now = takeSnapshot();
+    if (observer.haveSnapshot && !observer.actedSinceCheck && !running &&
+        !(now == observer.snapshot)) {
+        fault(std::string("pointer moves changed ") +
+              (now.definition != observer.snapshot.definition ? "the definition"
+               : now.weights != observer.snapshot.weights     ? "the weights"
+                                                              : "the patterns"));
+    }
+    observer.snapshot = std::move(now);
+    observer.haveSnapshot = true;
+    observer.actedSinceCheck = observer.buttonsHeld != 0 || running;
 }
 
 // ---------------------------------------------------------------- the run
@@ -265,11 +267,13 @@ RunResult randomRun(uint64_t seed, size_t count) {
     std::vector<ScriptEvent> events = EventMaker(seed).make(count);
     // DORV_RANDOM_SHOTS=N: a screenshot every N events (random-NNNNNN.png in the scratch
     // directory), to see where a run went.
+    // DORV_RANDOM_SHOTS_FROM=K: only from event K on.
+    const uint64_t from = environmentNumber("DORV_RANDOM_SHOTS_FROM", 0);
     if (const uint64_t every = environmentNumber("DORV_RANDOM_SHOTS", 0); every > 0) {
         std::vector<ScriptEvent> shots;
         for (size_t i = 0; i < events.size(); ++i) {
             shots.push_back(events[i]);
-            if (i % every == every - 1) {
+            if (i % every == every - 1 && i + 1 >= from) {
                 char name[32];
                 std::snprintf(name, sizeof name, "random-%06zu.png", i + 1);
                 shots.push_back(ScriptEvent{events[i].atMs, ScriptAction::SCREENSHOT, 0, 0, 0,
@@ -279,7 +283,8 @@ RunResult randomRun(uint64_t seed, size_t count) {
         events = std::move(shots);
     }
     observer = Observer{};
-    setScriptEventHook(beforeEvent);
+    setScriptEventHook(onEvent);
+    modalLoopPassHook = onIdlePass;
     RunResult result;
     uint64_t offset = 0;  // virtual time of the events already delivered
     for (;;) {
@@ -313,6 +318,7 @@ RunResult randomRun(uint64_t seed, size_t count) {
         }
     }
     setScriptEventHook(nullptr);
+    modalLoopPassHook = nullptr;
     clearScript();
     confineWritesTo("");
     fs::current_path(home);
