@@ -331,7 +331,7 @@ RunResult randomRun(uint64_t seed, size_t count) {
 
 TEST(RandomInput, TheProgramSurvivesRandomEventsWithItsStateSound) {
     const uint64_t seed = environmentNumber("DORV_RANDOM_SEED", 20261212);
-    const size_t count = environmentNumber("DORV_RANDOM_EVENTS", 4000);
+    const size_t count = environmentNumber("DORV_RANDOM_EVENTS", 50000);
     const RunResult result = randomRun(seed, count);
     std::printf("random run: seed %llu, %zu events delivered in %d start(s), %zu checks\n",
                 static_cast<unsigned long long>(seed), result.events, result.starts, result.checks);
