@@ -29,7 +29,7 @@
 #include "engine/start_values.h"
 #include "engine/tester_series.h"
 #include "engine/work_state.h"
-#include "files/net_file.h"
+#include "files/net_commands.h"
 #include "files/netdef_file.h"
 #include "files/patterns.h"
 
@@ -184,12 +184,6 @@ bool startUp(const BatchCommand& command, const NumericOptions& numbers) {
     return true;
 }
 
-// Net/Load.
-bool loadNet(const std::string& fileName) {
-    NetShape shape = captureNetShape();
-    return readNet(fileName, shape) == 0;
-}
-
 // ---------------------------------------------------------------- commands
 // TRAIN with 'Train type' NET, then Net/Save.
 int trainCommand(const BatchCommand& command, const NumericOptions& numbers) {
@@ -201,7 +195,7 @@ int trainCommand(const BatchCommand& command, const NumericOptions& numbers) {
     explorerState.netInput = TRAIN_FILE;
     trainNet();
     explorerState.netInput = kept;
-    return writeNet(command.get("out")) == 0 ? EXIT_OK : EXIT_FAILED;
+    return saveNetFile(command.get("out")) == 0 ? EXIT_OK : EXIT_FAILED;
 }
 
 // The checks of RECOGNIZE with 'Net input' INPUT FILE.
@@ -309,7 +303,7 @@ void reportFailure(const std::string& message) {
 int runCommand(const BatchCommand& command, const NumericOptions& numbers) {
     if (!startUp(command, numbers)) return EXIT_FAILED;
     if (command.name == "train") return trainCommand(command, numbers);
-    if (!command.has("ndf") && !loadNet(command.get("net"))) return EXIT_FAILED;
+    if (!command.has("ndf") && loadNetFile(command.get("net")) != 0) return EXIT_FAILED;
     if (command.name == "recognize") return recognizeCommand();
     if (command.name == "cells") return cellsCommand(numbers);
     return testCommandLine(command, numbers);

@@ -7,6 +7,8 @@
 #include "app/load_save.h"
 #include "app/menu_commands.h"
 #include "app/parameter_edit.h"
+#include "app/structure_editor.h"
+#include "app/tester.h"
 #include "app/workmode.h"
 #include "engine/recognition.h"
 #include "gui/screen.h"
@@ -121,14 +123,15 @@ void explorerMenuCommand(MenuCommand command, int16_t loaded) {
         return;
     }
     switch (command) {
-        // Structure/Change: the structure editor comes with the Tester; until then nothing.
         case MENU_STRUCTURE_CHANGE:
+            editStructure();
+            explorerState.autoRepeat = REPEAT_IDLE;
             break;
         case MENU_NET_RESET:
             askWeightInitializing();
             break;
-        // Operating/Tester: the Tester comes with its own issue; until then nothing.
         case MENU_TESTER:
+            enterTester();
             break;
         // DOS/DOS shell: the shell comes with the help viewer; until then nothing.
         case MENU_DOS_SHELL:

@@ -2,6 +2,7 @@
 #include "app/menu_commands.h"
 
 #include "app/dos_shell.h"
+#include "app/load_save.h"
 #include "app/modal_loop.h"
 #include "app/startup.h"
 #include "panels/help_viewer.h"
@@ -9,12 +10,15 @@
 
 int16_t dispatchMenuCommand(MenuCommand command) {
     switch (command) {
-        // Structure/Load, Structure/Save, Net/Load and Net/Save: the load and save commands come
-        // with the Tester and the structure editor; until then these items do nothing.
         case MENU_STRUCTURE_LOAD:
+            return cmdLoadStructure() != 0 ? 1 : 0;
         case MENU_STRUCTURE_SAVE:
+            cmdSaveStructure();
+            return 0;
         case MENU_NET_LOAD:
+            return cmdLoadNet() != 0 ? 1 : 0;
         case MENU_NET_SAVE:
+            cmdSaveNet();
             return 0;
         case MENU_EXIT:
             exitCommand();

@@ -11,6 +11,7 @@
 #include "panels/explorer_panel.h"
 #include "panels/network_window.h"
 #include "panels/pattern_view.h"
+#include "panels/tester_panel.h"
 
 namespace {
 
@@ -141,6 +142,13 @@ void stepEpochs(int16_t buttons) {
     stepInt(epochs, buttons, 10000, epochs > 1, 160, 277, 0, 10001, "Number of epoches :");
     drawEpochsValue();
     autoRepeatPause(REPEAT_EPOCHS);
+}
+
+void stepTests(int16_t buttons) {
+    int16_t& tests = testerState.numTests;
+    stepInt(tests, buttons, 999, tests > 1, 160, 315, 0, 1000, "Number of tests :");
+    drawNumOfTestsValue();
+    autoRepeatPause(REPEAT_TESTS);
 }
 
 void stepCurrentModule(int16_t buttons) {

@@ -15,6 +15,8 @@ void editNetworkValue(int16_t buttons);
 // and the repeat condition).
 void stepEpochs(int16_t buttons);
 void stepCurrentModule(int16_t buttons);
+// 'Num. of tests' of the Tester panel (the caller has matched the area and the repeat condition).
+void stepTests(int16_t buttons);
 // PAGE: 1 when it acted (pointer strictly inside the button, repeat idle or PAGE's own), else 0.
 int stepPage(int16_t buttons);
 // 1 with the cell's rectangle, its layer row k and column (3, 4 or 5) when the pointer is on an

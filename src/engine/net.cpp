@@ -158,6 +158,12 @@ void freeNet(const NetShape& shape) {
     net.inputSide = 0;
 }
 
+void rebuildNet(const NetShape& shape, int exitCode) {
+    freeNet(shape);
+    if (allocateNet() != 0) engineMemoryExhausted(NET_MEMORY_MESSAGE, exitCode);
+    initialiseNet();
+}
+
 NetShape captureNetShape() {
     NetShape shape{};
     shape.numModules = netDefinition.numModules;

@@ -85,6 +85,10 @@ void setDefaultStructure();
 int allocateNet();
 // Releases the net allocated with `shape`.
 void freeNet(const NetShape& shape);
+// The net for the current definition in place of the one allocated with `shape`, initialised
+// with fresh weights; a net that cannot be allocated ends the program with `exitCode` after the
+// memory message.
+void rebuildNet(const NetShape& shape, int exitCode);
 NetShape captureNetShape();
 // Bytes the original layout requests for the current definition (pointers and floats of 4
 // bytes, heap overhead not counted).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 
 #include "engine/callbacks.h"
 #include "engine/recognition.h"
@@ -145,7 +146,9 @@ int runTestSeries(const std::string& logName, const std::string& netName) {
     const LogLayout layout = logLayout(trainSet.count, inputSet.count);
     TextStream log;
     if (!openSeriesLog(log, logName)) return 1;
-    writeSeriesHeader(log, layout, netName, trainSet.fileName, inputSet.fileName);
+    // The logbook names the network by its file's bare name, wherever the file is written.
+    const std::string networkName = std::filesystem::path(netName).filename().string();
+    writeSeriesHeader(log, layout, networkName, trainSet.fileName, inputSet.fileName);
     if (!closeSeriesLog(log, logName)) return 1;
     startSeriesStatistics(layout.inputs);
     SeriesTotals totals;

@@ -1,8 +1,6 @@
 // The work-mode state and its start values.
 #include "engine/work_state.h"
 
-#include <cstring>
-
 ExplorerState explorerState;
 TesterState testerState;
 
@@ -21,14 +19,9 @@ void resetExplorerState() {
     explorerState.autoRepeat = 0;  // no field repeating
 }
 
-void setTesterFileName(char (&field)[TESTER_NAME_CAPACITY], const char* name) {
-    std::strncpy(field, name, TESTER_NAME_CAPACITY - 1);
-    field[TESTER_NAME_CAPACITY - 1] = '\0';
-}
-
 void resetTesterState() {
     testerState.numTests = 3;
     testerState.currentTest = 0;
-    setTesterFileName(testerState.logFileName, "DEFAULT.LOG");
-    setTesterFileName(testerState.netFileName, "DEFAULT.NET");
+    testerState.logFileName = "DEFAULT.LOG";
+    testerState.netFileName = "DEFAULT.NET";
 }

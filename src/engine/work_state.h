@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum NetInput : int16_t { TRAIN_PTT = 0, TRAIN_FILE = 1, INPUT_PTT = 2, INPUT_FILE = 3 };
 enum TrainType : int16_t { TRAIN_PATTERN = 0, TRAIN_MODULE = 1, TRAIN_NET = 2 };
@@ -23,13 +24,14 @@ struct ExplorerState {
     int16_t autoRepeat;        // AutoRepeat
 };
 
-constexpr int TESTER_NAME_CAPACITY = 13;  // an 8.3 name and its terminating zero
-
 struct TesterState {
-    int16_t numTests;                        // 'Num. of tests', 1 .. 999
-    int16_t currentTest;                     // 0 when no series runs, else 1 .. numTests
-    char logFileName[TESTER_NAME_CAPACITY];  // '.LOG file'
-    char netFileName[TESTER_NAME_CAPACITY];  // '.NET file'
+    int16_t numTests;     // 'Num. of tests', 1 .. 999
+    int16_t currentTest;  // 0 when no series runs, else 1 .. numTests
+    // '.LOG file' and '.NET file': the files the series writes, as chosen in the file dialog
+    // (full paths; the start values are bare names in the current directory). The panel and the
+    // logbook show the bare names.
+    std::string logFileName;
+    std::string netFileName;
 };
 
 extern ExplorerState explorerState;
@@ -38,5 +40,3 @@ extern TesterState testerState;
 // The start values of start-up.
 void resetExplorerState();
 void resetTesterState();
-// Copies at most 12 characters of `name` into a tester file-name field.
-void setTesterFileName(char (&field)[TESTER_NAME_CAPACITY], const char* name);

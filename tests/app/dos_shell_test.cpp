@@ -155,7 +155,10 @@ TEST_F(DosShell, CommandOutputShowsAndExitReturnsWithTheStateUntouched) {
         EXPECT_EQ(net.modules[m].inhibitory, weights.modules[m].inhibitory) << m;
     }
     EXPECT_EQ(std::memcmp(&explorerState, &explorer, sizeof explorer), 0);
-    EXPECT_EQ(std::memcmp(&testerState, &tester, sizeof tester), 0);
+    EXPECT_TRUE(testerState.numTests == tester.numTests &&
+                testerState.currentTest == tester.currentTest &&
+                testerState.logFileName == tester.logFileName &&
+                testerState.netFileName == tester.netFileName);
     EXPECT_EQ(trainSet.count, trainCount);
     EXPECT_EQ(inputSet.count, inputCount);
     EXPECT_EQ(trainSet.patterns[0].bits, firstTrain);

@@ -136,8 +136,8 @@ TEST(Startup, WithoutArgumentsBuildsTheDefaultNetAndStartValues) {
     EXPECT_EQ(explorerState.epochs, 2);
     EXPECT_EQ(explorerState.currentModule, 1);
     EXPECT_EQ(testerState.numTests, 3);
-    EXPECT_STREQ(testerState.logFileName, "DEFAULT.LOG");
-    EXPECT_STREQ(testerState.netFileName, "DEFAULT.NET");
+    EXPECT_EQ(testerState.logFileName, "DEFAULT.LOG");
+    EXPECT_EQ(testerState.netFileName, "DEFAULT.NET");
     EXPECT_EQ(trainSet.count, 0);
     EXPECT_EQ(inputSet.count, 0);
     EXPECT_EQ(identifications[0], NONE);
@@ -176,7 +176,7 @@ TEST(Startup, PatternFilesThatFailLeaveTheSetsEmptyAndTheDefaultNet) {
     EXPECT_EQ(inputSet.count, 0);
     EXPECT_EQ(netDefinition.numModules, 2);
     EXPECT_EQ(netDefinition.planeSize[0], 8);
-    EXPECT_STREQ(testerState.logFileName, "DEFAULT.LOG");
+    EXPECT_EQ(testerState.logFileName, "DEFAULT.LOG");
 }
 
 TEST(Exit, ExitCommandEndsWithCodeZeroAndTheExitScreen) {

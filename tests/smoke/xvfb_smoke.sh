@@ -3,12 +3,14 @@
 # t02 samples, drives it with real X input (xdotool), takes screenshots of the screen (xwd),
 # checks that the desktop shows in the window, clicks TRAIN and RECOGNIZE in the Explorer panel
 # and reads their results on the screen, reads the manual (Help > Dorv, UP, DOWN, EXIT), drops
-# into the DOS shell (DOS > DOS shell), types a command there and `exit`, and leaves the program
-# through its menu, DOS > Exit, which must end it with exit code 0.
+# into the DOS shell (DOS > DOS shell), types a command there and `exit`, switches to the Tester
+# with Operating > Tester, runs a series with TEST and checks the logbook and the best net it
+# leaves on disk, and leaves the program through its menu, DOS > Exit, which must end it with
+# exit code 0.
 #
 # Usage: xvfb_smoke.sh <path-to-dorv> <out-dir>
 # Needs the Debian packages xvfb, xdotool and x11-apps (xwd).
-# Writes into <out-dir>: screen.xwd (the screenshot), dorv.log, xvfb.log.
+# Writes into <out-dir>: screen.xwd (the screenshot), dorv.log, xvfb.log, DEFAULT.LOG, DEFAULT.NET.
 set -u
 
 DORV=${1:?usage: xvfb_smoke.sh <path-to-dorv> <out-dir>}
@@ -171,9 +173,11 @@ TRAINED="335 382 255 85 85"
 ALL_CORRECT="100 437 255 255 255"
 IDENTIFIED="530 328 255 255 85"
 
+# Moves to the window's (x, y), lets the program see the pointer there, then presses and
+# releases the left button a tenth of a second apart.
 click_at() {
     xdotool mousemove --sync $((X + $1)) $((Y + $2)) || fail "cannot move the pointer"
-    sleep 0.1
+    sleep 0.2
     xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 || fail "cannot click"
 }
 
@@ -231,13 +235,6 @@ UNDER_HELP="480 375 0 0 170"        # the viewer's face when open; without it, t
                                     # beside its pattern
 BUTTON_Y=357
 
-# Presses and releases the left button a tenth of a second apart at the window's (x, y).
-click_at() {
-    xdotool mousemove --sync $((X + $1)) $((Y + $2)) || fail "cannot move the pointer"
-    sleep 0.2
-    xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 || fail "cannot click"
-}
-
 # Opens the pull-down of the bar item at x and chooses its first item.
 choose_first_item() {
     local item_x=$1 margin=$2 choice_x=$3
@@ -284,6 +281,44 @@ use_the_shell() {
     wait_for_pixel "$UNDER_HELP" "the Explorer panel was not rebuilt after the DOS shell"
 }
 
+# ---- the Tester
+# "Operating" spans x 169..279 of the bar; its pull-down is (169, 22)-(287, 72) with "Tester" as
+# its second item (rows 47..61). In the Tester panel the recognition box's face (light blue) is
+# where the Explorer panel has the shadow of its display box (black). TEST is at (255, 430)-(300,
+# 445).
+OPERATING_ITEM_X=200
+OPERATING_MENU_MARGIN="173 40 85 85 255"
+TESTER_ITEM_Y=54
+TESTER_PANEL_PIXEL="100 408 85 85 255"
+TEST_X=277
+TEST_Y=437
+
+enter_tester() {
+    xdotool mousemove --sync $((X + OPERATING_ITEM_X)) $((Y + DOS_ITEM_Y)) || fail "cannot move the pointer"
+    wait_for_pixel "$OPERATING_MENU_MARGIN" "the Operating menu did not open"
+    xdotool mousemove --sync $((X + OPERATING_ITEM_X)) $((Y + TESTER_ITEM_Y)) || fail "cannot move the pointer"
+    click_at "$OPERATING_ITEM_X" "$TESTER_ITEM_Y"
+    wait_for_pixel "$TESTER_PANEL_PIXEL" "the Tester panel did not appear"
+}
+
+# TEST, then the series of three tests: its logbook must hold the header, three test lines and
+# the summary, and the best net must be on disk.
+run_test_series() {
+    rm -f "$OUT/DEFAULT.LOG" "$OUT/DEFAULT.NET"
+    click_at "$TEST_X" "$TEST_Y"
+    for _ in $(seq 300); do
+        grep -q "Best recognition" "$OUT/DEFAULT.LOG" 2>/dev/null && break
+        sleep 0.1
+    done
+    grep -q "Best recognition" "$OUT/DEFAULT.LOG" 2>/dev/null ||
+        fail "the series wrote no summary to $OUT/DEFAULT.LOG"
+    grep -q "^Network name :  DEFAULT.NET" "$OUT/DEFAULT.LOG" || fail "the logbook has no header"
+    local tests
+    tests=$(grep -c -E '^ +[0-9]+\. .* = .*%' "$OUT/DEFAULT.LOG")
+    [ "$tests" = 3 ] || fail "the logbook holds $tests test lines, not 3"
+    [ -s "$OUT/DEFAULT.NET" ] || fail "no best net in $OUT/DEFAULT.NET"
+}
+
 wait_for_exit_code_zero() {
     for _ in $(seq 100); do
         kill -0 "$dorv_pid" 2>/dev/null || break
@@ -306,6 +341,8 @@ check_screen
 train_and_recognize
 read_the_manual
 use_the_shell
+enter_tester
+run_test_series
 leave_through_dos_exit
 wait_for_exit_code_zero
 echo "xvfb_smoke: ok"
