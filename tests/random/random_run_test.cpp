@@ -23,13 +23,17 @@
 #include <string>
 #include <vector>
 
+#include "app/explorer.h"
 #include "app/modal_loop.h"
 #include "app/startup.h"
+#include "app/structure_editor.h"
+#include "app/tester.h"
 #include "engine/net.h"
 #include "engine/runs.h"
 #include "files/patterns.h"
 #include "files/text_io.h"
 #include "panels/explorer_panel.h"
+#include "panels/tester_panel.h"
 #include "platform/graphics.h"
 #include "platform/process.h"
 #include "platform/script.h"
@@ -166,7 +170,8 @@ struct Observer {
     bool actedSinceCheck = true;  // a press, release or key (or a held button) since the check
     bool haveSnapshot = false;
     StateSnapshot snapshot;
-    std::string recent;  // the last events, for the report of a fault
+    std::string recent;         // the last events, for the report of a fault
+    size_t modeChecks[3] = {};  // checks made in each mode
 };
 Observer observer;
 
@@ -177,13 +182,25 @@ void fault(const std::string& what) {
                    "; the last events: " + observer.recent + ")"};
 }
 
-bool knownPanel(void (*panel)()) {
-    return panel == drawExplorerPanel;
+// The work modes: the Explorer and the Tester with their panels, and the structure editor,
+// which edits the definition in place and builds the net for it only on OK.
+enum class Mode { EXPLORER, TESTER, STRUCTURE_EDITOR, UNKNOWN };
+
+Mode modeOf(const ModeLoop& loop) {
+    void (*panel)() = activePanel();
+    if (loop.rows == EXPLORER_CLICK_ROWS && panel == drawExplorerPanel) return Mode::EXPLORER;
+    if (loop.rows == TESTER_CLICK_ROWS && panel == drawTesterPanel) return Mode::TESTER;
+    if (loop.rows == STRUCTURE_CLICK_ROWS &&
+        (panel == drawExplorerPanel || panel == drawTesterPanel)) {
+        return Mode::STRUCTURE_EDITOR;
+    }
+    return Mode::UNKNOWN;
 }
 
-void checkSound() {
+void checkSound(Mode mode) {
     const NetDefinition& d = netDefinition;
     if (!netDefinitionInRange(d)) fault("the definition left the engine's ranges");
+    if (mode == Mode::STRUCTURE_EDITOR) return;  // the net follows on OK
     if (net.inputSide != d.planeSize[0]) fault("the input layer does not match the definition");
     for (int m = 1; m <= d.numModules; ++m) {
         const ModuleStorage& s = net.modules[m];
@@ -221,12 +238,14 @@ void onEvent(const ScriptEvent& event) {
 // The start of a pass of a mode's loop, where no action is under way: a known mode, a sound
 // state, and when only plain pointer moves came since the last pass (no button down, no run),
 // the same net, patterns and definition.
-void onIdlePass() {
-    if (!knownPanel(activePanel())) fault("the program is in no known mode");
+void onIdlePass(const ModeLoop& loop) {
+    const Mode mode = modeOf(loop);
+    if (mode == Mode::UNKNOWN) fault("the program is in no known mode");
     if (observer.events == observer.eventsAtCheck) return;  // nothing new came
     observer.eventsAtCheck = observer.events;
     ++observer.checks;
-    checkSound();
+    checkSound(mode);
+    ++observer.modeChecks[static_cast<int>(mode)];
     const bool running = trainingRunning || recognitionRunning || testerRunning;
     StateSnapshot now = takeSnapshot();
     if (observer.haveSnapshot && !observer.actedSinceCheck && !running &&
@@ -245,6 +264,7 @@ void onIdlePass() {
 struct RunResult {
     size_t events = 0;
     size_t checks = 0;
+    size_t modeChecks[3] = {};
     int starts = 0;
     std::string fault;
 };
@@ -324,6 +344,7 @@ RunResult randomRun(uint64_t seed, size_t count) {
     fs::current_path(home);
     result.events = observer.events;
     result.checks = observer.checks;
+    std::copy(std::begin(observer.modeChecks), std::end(observer.modeChecks), result.modeChecks);
     return result;
 }
 
@@ -333,8 +354,11 @@ TEST(RandomInput, TheProgramSurvivesRandomEventsWithItsStateSound) {
     const uint64_t seed = environmentNumber("DORV_RANDOM_SEED", 20261212);
     const size_t count = environmentNumber("DORV_RANDOM_EVENTS", 50000);
     const RunResult result = randomRun(seed, count);
-    std::printf("random run: seed %llu, %zu events delivered in %d start(s), %zu checks\n",
-                static_cast<unsigned long long>(seed), result.events, result.starts, result.checks);
+    std::printf(
+        "random run: seed %llu, %zu events delivered in %d start(s), %zu checks (Explorer "
+        "%zu, Tester %zu, structure editor %zu)\n",
+        static_cast<unsigned long long>(seed), result.events, result.starts, result.checks,
+        result.modeChecks[0], result.modeChecks[1], result.modeChecks[2]);
     EXPECT_EQ(result.fault, "") << "seed " << seed;
     EXPECT_GT(result.events, count / 2);
 }
