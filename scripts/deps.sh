@@ -11,6 +11,7 @@ DORV_PACKAGES=(
   xvfb xauth xdotool x11-apps
   clang-format python3
   openmpi-bin libopenmpi-dev
+  clang
 )
 
 dorv_missing_packages() {

@@ -65,10 +65,13 @@ const ClickRow* findClickRow(const ClickRow* rows, int count, int x, int y, int1
     return nullptr;
 }
 
+void (*modalLoopPassHook)(const ModeLoop& mode) = nullptr;
+
 void runModalLoop(const ModeLoop& mode) {
     const bool callerLeave = leaveRequested;
     leaveRequested = false;
     while (!leaveRequested) {
+        if (modalLoopPassHook != nullptr) modalLoopPassHook(mode);
         int16_t x = 0, y = 0;
         mousePosition(x, y);
         if (menuBarHit(mainMenuBar, x, y)) {

@@ -62,6 +62,9 @@ struct ModeLoop {
 void runModalLoop(const ModeLoop& mode);
 // Ends the innermost running loop after the current pass.
 void leaveModalLoop();
+// Test hook: called with the running loop at the start of each of its passes, where no action is
+// under way. Null: none.
+extern void (*modalLoopPassHook)(const ModeLoop& mode);
 
 // The first row of `rows` that acts for the pointer at (x, y) with `buttons` down and the held
 // repeat value `held`; null when none does.

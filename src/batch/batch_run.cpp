@@ -5,11 +5,30 @@
 #include "engine/net.h"
 #include "engine/random.h"
 #include "engine/recognition.h"
+#include "engine/run_checks.h"
 #include "engine/start_values.h"
 #include "engine/tester_series.h"
 #include "engine/work_state.h"
 #include "files/netdef_file.h"
 #include "files/patterns.h"
+
+namespace {
+
+// The cheap checks of the run (one output plane per train pattern, an input layer of the train
+// patterns' size) on the definition `ndf` before start-up builds its net, so that a definition
+// the run would refuse takes no time or memory first. A file that cannot be read passes here:
+// its reader reports it next.
+bool definitionSuitsRun(const std::string& ndf) {
+    NetDefinition peeked{};
+    if (!peekNetDefinition(ndf, peeked)) return true;
+    const NetDefinition kept = netDefinition;
+    netDefinition = peeked;
+    const bool suits = checkOutputCells() == 0 && checkTrainSizes() == 0;
+    netDefinition = kept;
+    return suits;
+}
+
+}  // namespace
 
 bool startEngine(const StartFiles& files, std::optional<uint32_t> seed) {
     seedRandom(seed ? *seed : startupSeed());
@@ -17,6 +36,7 @@ bool startEngine(const StartFiles& files, std::optional<uint32_t> seed) {
     if (!files.input.empty() && loadStartupPatterns(inputSet, files.input) != 0) return false;
     if (!files.train.empty() && loadStartupPatterns(trainSet, files.train) != 0) return false;
     if (!files.ndf.empty()) {
+        if (!definitionSuitsRun(files.ndf)) return false;
         if (loadStartupNetDefinition(files.ndf) != 0) return false;
     } else {
         setDefaultStructure();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 
@@ -15,6 +16,38 @@ Net net{};
 const char* const NET_MEMORY_MESSAGE =
     "There is not enough memory to allocate net memory. Please prepare more memory. Sorry, I "
     "have to exit.";
+
+namespace {
+
+int64_t readMemAvailable() {
+    std::FILE* file = std::fopen("/proc/meminfo", "r");
+    if (file == nullptr) return -1;
+    char line[256];
+    long long kilobytes = -1;
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (std::sscanf(line, "MemAvailable: %lld kB", &kilobytes) == 1) break;
+    }
+    std::fclose(file);
+    return kilobytes < 0 ? -1 : kilobytes * 1024;
+}
+
+}  // namespace
+
+int64_t (*availableMemoryProbe)() = readMemAvailable;
+
+int64_t availableMemoryBytes() {
+    return availableMemoryProbe != nullptr ? availableMemoryProbe() : -1;
+}
+
+bool netFitsInMemory(const NetDefinition& definition) {
+    const int64_t available = availableMemoryBytes();
+    return available < 0 || netMemoryBytes64(definition) <= available;
+}
+
+std::string netTooBigMessage(const std::string& fileName, const NetDefinition& definition) {
+    return "There is not enough memory for the net of " + fileName + " file: it needs " +
+           std::to_string(netMemoryBytes64(definition)) + " bytes. Please prepare more memory.";
+}
 
 namespace {
 

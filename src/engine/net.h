@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr int MAX_MODULES = 5;
@@ -101,6 +102,17 @@ bool netDefinitionInRange(const NetDefinition& definition);
 
 // The text every caller shows when allocateNet fails.
 extern const char* const NET_MEMORY_MESSAGE;
+
+// Bytes the machine can give the program now (MemAvailable of /proc/meminfo); -1 when unknown.
+// Tests replace the probe to play a smaller machine.
+extern int64_t (*availableMemoryProbe)();
+int64_t availableMemoryBytes();
+// False when the net of `definition` needs more than the machine can give now (its memory
+// figure against availableMemoryBytes); true when the free memory is unknown.
+bool netFitsInMemory(const NetDefinition& definition);
+// The message of a file whose net would not fit, with the file's name and the net's memory
+// figure: the readers refuse such a file before anything is built.
+std::string netTooBigMessage(const std::string& fileName, const NetDefinition& definition);
 
 // ---------------------------------------------------------------- storage access
 // Planes and masks of the current net (module numbers from 1; module 0 is the input layer, whose

@@ -94,7 +94,7 @@ LogLayout logLayout(int categories, int inputs) {
 }
 
 bool openLogbook(TextStream& log, const std::string& fileName) {
-    log = TextStream{std::fopen(fileName.c_str(), "ab"), true, false};
+    log = TextStream{openFileForAppending(fileName), true, false};
     return log.file != nullptr;
 }
 

@@ -49,7 +49,9 @@ bool readWeights(NumberReader& reader, const NetDefinition& d, std::vector<float
         if (!readFloat(reader, value)) return false;
         weights.push_back(value);
     }
-    return true;
+    // Every weight is written on a line of its own: a last weight that the end of the file cuts
+    // off (9999.000000 cut to 99) is a file cut short, not a value.
+    return !reader.lastEndedFile;
 }
 
 // Puts the weights, in file order, into the freshly built net.
@@ -68,11 +70,10 @@ void placeWeights(const NetDefinition& d, const std::vector<float>& weights) {
     }
 }
 
-// Reads the whole file into `d` and `weights`; false on any malformed, missing or
-// out-of-range value.
-bool readWholeNet(NumberReader& reader, NetDefinition& d, std::vector<float>& weights) {
+// Reads the header into `d`; false on any malformed, missing or out-of-range value.
+bool readNetHeader(NumberReader& reader, NetDefinition& d) {
     return readStructureLines(reader, d, true) && netDefinitionInRange(d) &&
-           readParameterLines(reader, d) && readWeights(reader, d, weights);
+           readParameterLines(reader, d);
 }
 
 }  // namespace
@@ -102,7 +103,13 @@ int readNet(const std::string& fileName, NetShape& shape) {
     }
     NetDefinition d = netDefinition;
     std::vector<float> weights;
-    if (!readWholeNet(file.reader, d, weights)) {
+    if (!readNetHeader(file.reader, d)) {
+        reportFileError(FILE_READ_ERROR, fileName);
+        return 1;
+    }
+    // A net the machine cannot hold is refused before its weights are read.
+    if (refuseUnfitNet(d, fileName)) return 1;
+    if (!readWeights(file.reader, d, weights)) {
         reportFileError(FILE_READ_ERROR, fileName);
         return 1;
     }

@@ -35,6 +35,16 @@ int readFailure(const std::string& fileName) {
     return 1;
 }
 
+// Reads and checks the whole definition of an open file into `d`, reporting any failure; false
+// on a malformed or incomplete file and on a net bigger than the machine can give.
+bool readWholeDefinition(NumberReader& reader, NetDefinition& d, const std::string& fileName) {
+    if (!readCheckedStructure(reader, d) || !readParameterLines(reader, d)) {
+        readFailure(fileName);
+        return false;
+    }
+    return !refuseUnfitNet(d, fileName);
+}
+
 }  // namespace
 
 bool readStructureLines(NumberReader& reader, NetDefinition& d, bool withSColumn) {
@@ -79,11 +89,26 @@ int readNetDefinition(const std::string& fileName) {
         return 1;
     }
     NetDefinition d = netDefinition;
-    if (!readCheckedStructure(file.reader, d) || !readParameterLines(file.reader, d)) {
-        return readFailure(fileName);
-    }
+    if (!readWholeDefinition(file.reader, d, fileName)) return 1;
     netDefinition = d;
     return 0;
+}
+
+bool peekNetDefinition(const std::string& fileName, NetDefinition& definition) {
+    NumberFile file(fileName);
+    NetDefinition d = netDefinition;
+    if (!file.isOpen() || !readCheckedStructure(file.reader, d) ||
+        !readParameterLines(file.reader, d)) {
+        return false;
+    }
+    definition = d;
+    return true;
+}
+
+bool refuseUnfitNet(const NetDefinition& definition, const std::string& fileName) {
+    if (netFitsInMemory(definition)) return false;
+    reportEngineError(netTooBigMessage(fileName, definition));
+    return true;
 }
 
 int loadStartupNetDefinition(const std::string& fileName) {
@@ -94,6 +119,9 @@ int loadStartupNetDefinition(const std::string& fileName) {
     }
     NetDefinition d = netDefinition;
     if (!readCheckedStructure(file.reader, d)) return readFailure(fileName);
+    // A net the machine cannot hold is refused before it is built (start-up then builds the
+    // default structure).
+    if (refuseUnfitNet(d, fileName)) return 1;
     // The structure is sound: the net is built (one full set of random draws) before the
     // parameters are read, as start-up always did.
     const NetDefinition before = netDefinition;

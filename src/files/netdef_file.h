@@ -19,8 +19,8 @@
 int writeNetDefinition(const std::string& fileName);
 
 // Reads a definition into the current one without touching the net; 0 on success, 1 after
-// reporting a failure. A file that is malformed, incomplete or outside the ranges the engine
-// needs changes nothing.
+// reporting a failure. A file that is malformed, incomplete, outside the ranges the engine needs
+// or of a net bigger than the machine can give changes nothing.
 int readNetDefinition(const std::string& fileName);
 
 // Start-up's reading, when no net exists yet: once the structure lines have been read and
@@ -28,7 +28,15 @@ int readNetDefinition(const std::string& fileName);
 // (start-up then builds the default structure).
 int loadStartupNetDefinition(const std::string& fileName);
 
+// Reads the definition of `fileName` into `definition` without changing anything else and without
+// reporting: false when the file cannot be read or is malformed, incomplete or out of range.
+// dorv-batch checks a definition with it before start-up builds its net.
+bool peekNetDefinition(const std::string& fileName, NetDefinition& definition);
+
 // ---------------------------------------------------------------- shared with the net file
+// True after reporting the message of a net the machine cannot hold now (see netFitsInMemory);
+// the readers refuse such a file before anything is built.
+bool refuseUnfitNet(const NetDefinition& definition, const std::string& fileName);
 // Reads N and the per-layer lines into `definition` (three values per layer, four with the
 // S-column) and keeps the squares; false when a value is missing or malformed, or N is outside
 // 2 .. 5. The ranges of the rest are checked with netDefinitionInRange.

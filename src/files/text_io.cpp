@@ -1,11 +1,15 @@
 #include "files/text_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <string>
@@ -56,28 +60,184 @@ void setSaveMode(int fd, const std::string& target) {
     fchmod(fd, mode);
 }
 
-// The file a save writes: the target itself, or the file a symbolic link names, so that saving
-// through a link updates the linked file instead of replacing the link.
+// The file a save writes: the target itself, or the file a symbolic link names (through any
+// chain of links), so that saving through a link updates or creates the linked file instead of
+// replacing the link. Empty for a chain of links that never ends.
 std::string resolvedTarget(const std::string& target) {
+    std::string path = target;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = readlink(path.c_str(), link.data(), link.size());
+        if (length <= 0 || static_cast<size_t>(length) >= link.size()) return "";
+        link.resize(static_cast<size_t>(length));
+        // A relative link names a file relative to the link's own directory.
+        const size_t slash = path.rfind('/');
+        if (link[0] != '/' && slash != std::string::npos) link = path.substr(0, slash + 1) + link;
+        path = link;
+    }
+    return "";
+}
+
+// Opens `path` for writing without ever waiting: a pipe without a reader fails at once.
+// `flags` adds to O_WRONLY; the descriptor is made blocking again for the writes.
+std::FILE* openForWritingNow(const std::string& path, int flags, const char* mode) {
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | flags, 0666);
+    if (fd < 0) return nullptr;
     struct stat info {};
-    if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
-    char* real = realpath(target.c_str(), nullptr);
-    if (real == nullptr) return target;
-    std::string resolved = real;
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || S_ISSOCK(info.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, mode);
+    if (file == nullptr) close(fd);
+    return file;
+}
+
+// The directory writes are confined to (empty: anywhere), as its real path.
+std::string writeRoot;
+
+// The real path of the directory `path` is in; empty when it cannot be had.
+std::string realDirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    char* real = realpath(directory.c_str(), nullptr);
+    if (real == nullptr) return "";
+    std::string result = real;
     std::free(real);
-    return resolved;
+    return result;
+}
+
+bool writeAllowed(const std::string& target) {
+    if (writeRoot.empty()) return true;
+    const std::string directory = realDirectoryOf(target);
+    return !directory.empty() &&
+           (directory == writeRoot || directory.rfind(writeRoot + "/", 0) == 0);
+}
+
+// ---------------------------------------------------------------- temporary files of a save
+// TARGET.dorvsave-PID-XXXXXX: the process in the name tells a temporary file that a killed save
+// left behind from one being written now.
+const char* const TEMP_MARK = ".dorvsave-";
+
+std::string tempPrefix(const std::string& target) {
+    return target + TEMP_MARK + std::to_string(getpid()) + "-";
+}
+
+// Removes the temporary files of `target` whose process no longer runs: saves killed before
+// they could clean up.
+void removeStaleTemporaries(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string prefix =
+        (slash == std::string::npos ? target : target.substr(slash + 1)) + TEMP_MARK;
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (pid <= 0 || *end != '-' || pid == getpid()) continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        const std::string path = (slash == std::string::npos ? "" : directory) + name;
+        struct stat info {};
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid()) {
+            unlink(path.c_str());
+        }
+    }
+    closedir(dir);
+}
+
+// The temporary file of the save in progress, removed when SIGINT, SIGTERM or SIGHUP ends the
+// process in the middle of the save. One save runs at a time.
+constexpr int SAVE_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int SAVE_SIGNAL_COUNT = 3;
+char activeTemp[PATH_MAX];
+volatile sig_atomic_t tempActive = 0;
+struct sigaction previousActions[SAVE_SIGNAL_COUNT];
+bool handlerInstalled[SAVE_SIGNAL_COUNT];
+
+void removeTempOnSignal(int signal) {
+    const int savedErrno = errno;
+    if (tempActive) {
+        unlink(activeTemp);
+        tempActive = 0;
+    }
+    // The signal goes on to what would have handled it without the save: it is blocked while
+    // this handler runs, so the raise is delivered as soon as the handler returns.
+    for (int i = 0; i < SAVE_SIGNAL_COUNT; ++i) {
+        if (SAVE_SIGNALS[i] == signal && handlerInstalled[i]) {
+            sigaction(signal, &previousActions[i], nullptr);
+            handlerInstalled[i] = false;
+        }
+    }
+    raise(signal);
+    errno = savedErrno;
+}
+
+void watchTemporary(const std::string& tempPath) {
+    if (tempPath.size() >= sizeof activeTemp) return;
+    std::copy(tempPath.begin(), tempPath.end(), activeTemp);
+    activeTemp[tempPath.size()] = '\0';
+    tempActive = 1;
+    for (int i = 0; i < SAVE_SIGNAL_COUNT; ++i) {
+        struct sigaction current {};
+        if (handlerInstalled[i] || sigaction(SAVE_SIGNALS[i], nullptr, &current) != 0) continue;
+        // An ignored signal cannot interrupt the save.
+        if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = removeTempOnSignal;
+        sigemptyset(&action.sa_mask);
+        if (sigaction(SAVE_SIGNALS[i], &action, &previousActions[i]) == 0) {
+            handlerInstalled[i] = true;
+        }
+    }
+}
+
+void stopWatchingTemporary() {
+    tempActive = 0;
+    for (int i = 0; i < SAVE_SIGNAL_COUNT; ++i) {
+        if (handlerInstalled[i]) {
+            handlerInstalled[i] = false;
+            sigaction(SAVE_SIGNALS[i], &previousActions[i], nullptr);
+        }
+    }
+}
+
+// Makes a completed rename lasting: the directory entry is flushed as well.
+void syncDirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
 }
 
 }  // namespace
 
 std::FILE* openFileForReading(const std::string& fileName) {
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    // Non-blocking, so that a pipe without a writer cannot hold the open.
+    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
     struct stat info {};
-    if (file != nullptr && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(file);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
         return nullptr;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) close(fd);
     return file;
+}
+
+std::FILE* openFileForAppending(const std::string& fileName) {
+    if (!writeAllowed(resolvedTarget(fileName))) return nullptr;
+    // O_CREAT through a dangling link creates the file the link names.
+    return openForWritingNow(fileName, O_APPEND | O_CREAT, "ab");
 }
 
 // ---------------------------------------------------------------- reading numbers
@@ -101,6 +261,7 @@ bool readInteger(NumberReader& reader, int16_t& value) {
         if (magnitude > 32768) return false;
         c = std::getc(reader.file);
     }
+    reader.lastEndedFile = c == EOF;
     if (c != EOF) std::ungetc(c, reader.file);
     long signedValue = negative ? -magnitude : magnitude;
     if (signedValue > INT16_MAX) return false;
@@ -136,6 +297,7 @@ bool readFloat(NumberReader& reader, float& value) {
         size_t exponent = text.size();
         if (!takeDigits(reader.file, c, text) || text.size() == exponent) return false;
     }
+    reader.lastEndedFile = c == EOF;
     if (c != EOF) std::ungetc(c, reader.file);
     errno = 0;
     float parsed = std::strtof(text.c_str(), nullptr);
@@ -185,28 +347,34 @@ void streamWrite(TextStream& stream, const void* bytes, size_t size) {
 // ---------------------------------------------------------------- saving safely
 
 bool beginSafeSave(SafeSave& save, const std::string& target) {
-    save.target = resolvedTarget(target);
+    save.target = target.empty() ? "" : resolvedTarget(target);
     save.tempPath.clear();
+    save.stream = TextStream{nullptr, true, false};
+    if (save.target.empty() || !writeAllowed(save.target)) return false;
     struct stat info {};
     if (stat(save.target.c_str(), &info) == 0) {
         // An existing file must be one that could be opened for writing: a directory or a
         // write-protected file cannot be saved over.
         if (S_ISDIR(info.st_mode) || access(save.target.c_str(), W_OK) != 0) return false;
         if (!S_ISREG(info.st_mode)) {
-            // A device or a pipe is written as it is; there is no file to replace.
-            save.stream = TextStream{std::fopen(save.target.c_str(), "wb"), true, false};
+            // A device, or a pipe with a reader, is written as it is; there is no file to
+            // replace.
+            save.stream.file = openForWritingNow(save.target, 0, "wb");
             return save.stream.file != nullptr;
         }
     }
-    std::string pattern = save.target + ".XXXXXX";
-    int fd = mkstemp(pattern.data());
+    removeStaleTemporaries(save.target);
+    std::string pattern = tempPrefix(save.target) + "XXXXXX";
+    int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return false;
     save.tempPath = pattern;
+    watchTemporary(save.tempPath);
     setSaveMode(fd, save.target);
-    save.stream = TextStream{fdopen(fd, "wb"), true, false};
+    save.stream.file = fdopen(fd, "wb");
     if (save.stream.file == nullptr) {
         close(fd);
         std::remove(save.tempPath.c_str());
+        stopWatchingTemporary();
         return false;
     }
     return true;
@@ -215,11 +383,16 @@ bool beginSafeSave(SafeSave& save, const std::string& target) {
 bool finishSafeSave(SafeSave& save) {
     bool ok = !save.stream.failed;
     if (std::fflush(save.stream.file) != 0 || std::ferror(save.stream.file)) ok = false;
+    // On disk before the rename: a crash right after it finds the whole new file, not an empty
+    // one.
+    if (ok && !save.tempPath.empty() && fsync(fileno(save.stream.file)) != 0) ok = false;
     if (std::fclose(save.stream.file) != 0) ok = false;
     save.stream.file = nullptr;
     if (save.tempPath.empty()) return ok;
     if (ok && std::rename(save.tempPath.c_str(), save.target.c_str()) != 0) ok = false;
     if (!ok) std::remove(save.tempPath.c_str());
+    stopWatchingTemporary();
+    if (ok) syncDirectoryOf(save.target);
     return ok;
 }
 
@@ -248,4 +421,13 @@ int saveBinaryFile(const std::string& fileName, const std::vector<uint8_t>& byte
         stream.crlf = false;
         streamWrite(stream, bytes.data(), bytes.size());
     });
+}
+
+void confineWritesTo(const std::string& directory) {
+    writeRoot.clear();
+    if (directory.empty()) return;
+    char* real = realpath(directory.c_str(), nullptr);
+    // A directory that cannot be resolved confines writes to nowhere.
+    writeRoot = real != nullptr ? real : "/nonexistent-dorv-write-root";
+    std::free(real);
 }

@@ -9,15 +9,21 @@
 #include <string>
 #include <vector>
 
-// Opens a file for binary reading; null when it cannot be opened, and for a directory, which is
-// not a file that can be read.
+// Opens a file for binary reading; null when it cannot be opened, and for anything but a regular
+// file (a directory, a pipe, a device), which is refused at once: opening never waits for a
+// writer.
 std::FILE* openFileForReading(const std::string& fileName);
+// Opens a file for appending (created when missing); null when it cannot be opened. Like a save,
+// it follows a symbolic link (creating the file a dangling link names), and never waits: a pipe
+// without a reader is refused at once, and so is a directory.
+std::FILE* openFileForAppending(const std::string& fileName);
 
 // ---------------------------------------------------------------- reading numbers
 // Values are decimal numbers after any amount of white space; the layout of lines does not
 // matter, so carriage returns are white space like line feeds.
 struct NumberReader {
     std::FILE* file = nullptr;
+    bool lastEndedFile = false;  // the last number read was ended by the end of the file
 };
 
 // A number reader over a file opened for reading, closed when it goes out of scope.
@@ -52,16 +58,20 @@ void streamPrintf(TextStream& stream, const char* format, ...)
 void streamWrite(TextStream& stream, const void* bytes, size_t size);
 
 // ---------------------------------------------------------------- saving safely
-// A file written beside its target and renamed over it only when every write succeeded.
-// A device or pipe is written directly, and a symbolic link is followed to the file it names.
+// A file written beside its target, flushed to disk and renamed over it only when every write
+// succeeded. A device, or a pipe that has a reader, is written directly; a pipe without one is
+// refused at once. A symbolic link is followed to the file it names, which is created when the
+// link dangles. The temporary file is named after the target and the process
+// (TARGET.dorvsave-PID-XXXXXX): SIGINT, SIGTERM and SIGHUP during the save remove it, and a later
+// save of the same target removes those left by processes that no longer run (killed ones).
 struct SafeSave {
     std::string target;    // the file written: the caller's name, or the file a link names
     std::string tempPath;  // the temporary file in the target's directory (empty: direct)
     TextStream stream;     // CR+LF line ends for streamPrintf
 };
 
-// Creates the temporary file; false when it cannot be created, or when the target exists and
-// cannot be opened for writing (a directory, a write-protected file).
+// Creates the temporary file; false when it cannot be created, when the name is empty, or when
+// the target exists and cannot be opened for writing (a directory, a write-protected file).
 bool beginSafeSave(SafeSave& save, const std::string& target);
 // Closes the temporary file and renames it over the target (a direct save is only closed);
 // false (and the temporary file removed, the target untouched) when any write, the close or the
@@ -73,3 +83,7 @@ int saveTextFile(const std::string& fileName, void (*write)(TextStream& stream))
 // Saves `bytes` to `fileName` exactly as they are, through the same safe save and with the same
 // results and messages as saveTextFile.
 int saveBinaryFile(const std::string& fileName, const std::vector<uint8_t>& bytes);
+
+// For runs that drive the program at random: when `directory` is not empty, every save and every
+// logbook append outside it (after following links) is refused as a file that cannot be opened.
+void confineWritesTo(const std::string& directory);

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "gui/screen.h"
@@ -150,16 +148,9 @@ int64_t freeHeapBytes() {
 }
 
 int64_t readMemAvailable() {
-    std::ifstream meminfo("/proc/meminfo");
-    std::string line;
-    while (std::getline(meminfo, line)) {
-        std::istringstream fields(line);
-        std::string key;
-        long long kilobytes = 0;
-        if (fields >> key >> kilobytes && key == "MemAvailable:")
-            return std::min<int64_t>(int64_t{kilobytes} * 1024, FREE_HEAP_LIMIT);
-    }
-    return 0;
+    // The engine's one reader of the system's free memory; unknown counts as none.
+    const int64_t available = availableMemoryBytes();
+    return available < 0 ? 0 : std::min<int64_t>(available, FREE_HEAP_LIMIT);
 }
 
 int64_t availableNetMemory(int64_t freeHeap, int64_t atOpen) {

@@ -164,6 +164,8 @@ void parseLine(const std::string& line, int lineNumber, uint64_t& time,
 }
 
 // ---------------------------------------------------------------- script delivery
+void (*eventHook)(const ScriptEvent& event) = nullptr;
+
 void saveShot(const ScriptEvent& event) {
     std::filesystem::path path(event.text);
     if (path.has_parent_path()) {
@@ -198,6 +200,7 @@ bool takeDueEvent(BackendEvent& event) {
     while (script.next < script.events.size()) {
         const ScriptEvent& scripted = script.events[script.next];
         if (scripted.atMs > headless.now) return false;
+        if (eventHook != nullptr && script.keyOffset == 0) eventHook(scripted);
         event = BackendEvent{};
         switch (scripted.action) {
             case ScriptAction::MOVE:
@@ -246,6 +249,10 @@ std::vector<ScriptEvent> parseScript(const std::string& text) {
         parseLine(content, lineNumber, time, events);
     }
     return events;
+}
+
+void setScriptEventHook(void (*hook)(const ScriptEvent& event)) {
+    eventHook = hook;
 }
 
 void loadScript(const std::vector<ScriptEvent>& events) {

@@ -52,5 +52,8 @@ uint64_t virtualMillis();
 // dorv-batch runs on the system clock (its logbooks show real dates and durations); tests and
 // scripted runs keep the virtual clock.
 void useSystemClock(bool system);
+// Test hook: called with every script event just before it is delivered (after the program has
+// done what the events before it asked, up to its next look at the input). Null: none.
+void setScriptEventHook(void (*hook)(const ScriptEvent& event));
 // Test hook: start-up finds no mouse and/or no display.
 void simulateMissingDevices(bool mouse, bool display);

@@ -3,9 +3,11 @@
 // the exit codes and messages of failures.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -295,4 +297,62 @@ TEST(BatchProgram, FailuresExitWithTheirStatusAndMessage) {
         runBatch(dir, {"recognize", "--net", "T.NET", "--train", TRAIN, "--input", empty});
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err, "");
+}
+
+TEST(BatchProgram, HostileInputsAreRefusedAtOnce) {
+    const std::filesystem::path dir = filetest::scratchDir();
+    // A tiny definition of 5 modules of 200 planes, sides 64 and masks 50 (a net of 1.6 GB):
+    // the run's cheap check refuses it before the net is built.
+    std::string huge = "5\n1 64 1\n";
+    for (int layer = 1; layer <= 10; ++layer)
+        huge += "200 64 50\n";
+    filetest::writeBytes(dir / "HUGE.NDF", huge + "0.01\n2\n6 2 2 2 2 \n99 9999 9999 9999 9999 ");
+    // A pipe without a writer in place of a pattern file.
+    const std::filesystem::path fifo = dir / "PIPE.PTT";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"test", "--ndf", (dir / "HUGE.NDF").string(), "--train", TRAIN, "--input", INPUT},
+         "The number of the output cells and the number of the train patterns aren't same. "
+         "Please correct this error!"},
+        {{"train", "--ndf", (dir / "HUGE.NDF").string(), "--train", TRAIN, "--out", "X.NET"},
+         "The number of the output cells and the number of the train patterns aren't same. "
+         "Please correct this error!"},
+        {{"train", "--ndf", NDF, "--train", fifo.string(), "--out", "X.NET"},
+         "I can't open " + fifo.string() + " file."},
+        {{"test", "--ndf", NDF, "--train", TRAIN, "--input", INPUT, "--tests", "1", "--best", ""},
+         "I can't open  file."},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const BatchRun run = runBatch(dir, c.args);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500))
+            << c.message;
+        EXPECT_EQ(run.status, 1) << c.message;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.message);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "X.NET"));
+}
+
+TEST(BatchProgram, NamesWithNonAsciiLettersKeepTheirBytesInTheLogbook) {
+    const std::filesystem::path dir = filetest::scratchDir();
+    // "thrée.ptt" and "ïnput.ptt" in UTF-8: only the ASCII letters are upper-cased.
+    std::filesystem::copy_file(TRAIN, dir /
+                                          "thr\xC3\xA9"
+                                          "e.ptt");
+    std::filesystem::copy_file(INPUT, dir / "\xC3\xAFnput.ptt");
+    const BatchRun run = runBatch(dir, {"test", "--ndf", NDF, "--train",
+                                        "thr\xC3\xA9"
+                                        "e.ptt",
+                                        "--input", "\xC3\xAFnput.ptt", "--tests", "1", "--seed",
+                                        "3", "--log", "L.LOG", "--best", "B.NET"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string log = filetest::readBytes(dir / "L.LOG");
+    EXPECT_NE(log.find("Train file   :  THR\xC3\xA9"
+                       "E.PTT\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Input file   :  \xC3\xAFNPUT.PTT\r\n"), std::string::npos) << log;
 }

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
 #include "app/workmode.h"
 #include "file_support.h"
@@ -323,23 +322,22 @@ TEST(PatternFile, DecoderGivesTheReadersVerdictWithWhatTheFileHolds) {
     }
 }
 
-TEST(PatternFile, APipeIsReadNoFurtherThanTheChecksum) {
+TEST(PatternFile, APipeIsRefusedAtOnceEvenWhenItsWriterWaits) {
     resetProgramState();
-    // The writer keeps its end open after the file and closes it only after a while: a reader
-    // that waited for the end of the pipe would take that long.
+    // Only regular files are read: a pipe is refused at once, whether or not a writer holds it
+    // (one that never writes would otherwise hold the program for ever).
     const std::filesystem::path fifo = scratchDir() / "p.ptt";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&fifo] {
-        const int fd = open(fifo.c_str(), O_WRONLY);
-        const std::string file = patternFile(8, 8, 2, twoPatternBytes()) + "more";
-        EXPECT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        close(fd);
-    });
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const std::string file = patternFile(8, 8, 2, twoPatternBytes());
+    ASSERT_EQ(write(writer, file.data(), file.size()), static_cast<ssize_t>(file.size()));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(readPatternFile(inputSet, fifo.string()), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(readPatternFile(inputSet, fifo.string()), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "I can't open " + fifo.string() + " file.\n");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-    writer.join();
-    EXPECT_EQ(inputSet.count, 2);
-    EXPECT_EQ(bytesOf(inputSet.patterns[1].bits), twoPatternBytes().substr(9));
+    close(writer);
+    EXPECT_EQ(inputSet.count, 0);
 }

@@ -53,7 +53,9 @@ bool saveBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::
 
 bool readWholeFile(const std::string& path, size_t maxBytes, std::string& bytes,
                    std::string& error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe without a writer cannot hold the open; only regular files are
+    // read.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat info {};
     if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         error = path + ": cannot open (" + (fd < 0 ? std::strerror(errno) : "not a file") + ")";

@@ -79,6 +79,9 @@ bool readTextArt(const std::string& name, const std::string& text, std::vector<C
             if (!isSetChar(c) && !isClearChar(c)) {
                 error = name + " line " + std::to_string(lineNumber) + ": " + describeChar(c) +
                         " is not a cell (use # or X for a set cell, . or a blank for a clear one)";
+                // A refused source adds nothing, not even the patterns before the bad line.
+                patterns.erase(patterns.begin() + static_cast<std::ptrdiff_t>(before),
+                               patterns.end());
                 return false;
             }
         }
