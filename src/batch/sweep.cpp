@@ -786,16 +786,6 @@ int sweepCommand(const std::vector<std::string>& args) {
     if (plan.grid.pointCount() == 0) return sweepUsageError("the sweep has no point");
     const int checked = checkSweepFiles(plan);
     if (checked != EXIT_OK) return checked;
-#ifdef DORV_HAVE_MPI
-    if (launchedByMpi()) return runSweepUnderMpi(plan);
-#else
-    if (launchedByMpi()) {
-        // Every rank would run every point and write the same CSV.
-        std::fprintf(stderr,
-                     "dorv-batch: this dorv-batch was built without MPI; run it without "
-                     "mpirun, or build it with MPI installed\n");
-        return EXIT_FAILED;
-    }
-#endif
+    if (launchedByMpi()) return runSweepAcrossRanks(plan, args);
     return runSweepWith(plan, runLocally);
 }

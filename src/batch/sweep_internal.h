@@ -106,7 +106,7 @@ int runSweepWith(const SweepPlan& plan, void (*distribute)(const SweepPlan&, Swe
 // True when this process is one of several started by mpirun (or another MPI launcher).
 bool launchedByMpi();
 
-#ifdef DORV_HAVE_MPI
-// The sweep across the ranks: rank 0 coordinates and writes the CSV, the others run points.
-int runSweepUnderMpi(const SweepPlan& plan);
-#endif
+// The sweep across the ranks of an MPI launch (`args`: the command line from "sweep" on). In
+// dorv-batch-mpi, rank 0 coordinates and writes the CSV and the others run points; the plain
+// dorv-batch hands the command to dorv-batch-mpi beside it, or refuses when there is none.
+int runSweepAcrossRanks(const SweepPlan& plan, const std::vector<std::string>& args);

@@ -61,7 +61,7 @@ void runRankPoints(const SweepPlan& plan) {
 
 }  // namespace
 
-int runSweepUnderMpi(const SweepPlan& plan) {
+int runSweepAcrossRanks(const SweepPlan& plan, const std::vector<std::string>&) {
     // One rank a core: each engine computes on one thread (unless DORV_THREADS says otherwise).
     if (std::getenv("DORV_THREADS") == nullptr) setWorkerThreads(1);
     MPI_Init(nullptr, nullptr);
