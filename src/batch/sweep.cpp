@@ -66,13 +66,13 @@ int onlineCores() {
 // The parameters given with more than one value (or a range to draw from).
 int variedParameters(const SweepGrid& grid, std::vector<int>* which = nullptr) {
     int varied = 0;
-    for (const ValueSpec& spec : grid.specs) {
+    for (const ValueSetting& setting : grid.settings) {
         bool plain = false;
-        for (const ValueItem& item : spec.items)
+        for (const ValueItem& item : setting.items)
             plain = plain || (item.plainRange && item.high > item.low);
-        if (spec.values.size() > 1 || plain) {
+        if (setting.values.size() > 1 || plain) {
             ++varied;
-            if (which != nullptr) which->push_back(spec.parameter);
+            if (which != nullptr) which->push_back(setting.parameter);
         }
     }
     return varied;
@@ -84,7 +84,7 @@ std::string parseSweepOptions(const std::vector<std::string>& args, SweepPlan& p
                                                 "tests",   "seed",  "random", "repeats",
                                                 "workers", "best",  "plot"};
     std::map<std::string, std::string> options;
-    ValueSpec specs[PARAM_COUNT];
+    ValueSetting settings[PARAM_COUNT];
     for (size_t i = 1; i < args.size(); i += 2) {
         const std::string& arg = args[i];
         const std::string option = arg.rfind("--", 0) == 0 ? arg.substr(2) : "";
@@ -95,7 +95,8 @@ std::string parseSweepOptions(const std::vector<std::string>& args, SweepPlan& p
         if (i + 1 >= args.size()) return "option '" + arg + "' needs a value";
         if (!options.emplace(option, args[i + 1]).second) return "option '" + arg + "' given twice";
         if (parameter >= 0) {
-            const std::string reason = parseValueSpec(parameter, args[i + 1], specs[parameter]);
+            const std::string reason =
+                parseValueSetting(parameter, args[i + 1], settings[parameter]);
             if (!reason.empty()) return reason;
         }
     }
@@ -129,15 +130,15 @@ std::string parseSweepOptions(const std::vector<std::string>& args, SweepPlan& p
         if (name == "repeats") plan.grid.repeats = static_cast<int>(value);
         if (name == "workers") plan.workers = static_cast<int>(value);
     }
-    for (ValueSpec& spec : specs) {
-        if (spec.parameter < 0) continue;
-        const bool plain = std::any_of(spec.items.begin(), spec.items.end(),
+    for (ValueSetting& setting : settings) {
+        if (setting.parameter < 0) continue;
+        const bool plain = std::any_of(setting.items.begin(), setting.items.end(),
                                        [](const ValueItem& item) { return item.plainRange; });
         if (plain && plan.grid.draws == 0) {
-            return "--" + parameterName(spec.parameter) +
+            return "--" + parameterName(setting.parameter) +
                    ": a range lo:hi without a step needs --random";
         }
-        plan.grid.specs.push_back(spec);
+        plan.grid.settings.push_back(setting);
     }
     // The three outputs, then the three files read: no output may be another option's file.
     const std::pair<const char*, const std::string*> files[] = {
@@ -171,12 +172,12 @@ std::string parseSweepOptions(const std::vector<std::string>& args, SweepPlan& p
 int checkSweepFiles(SweepPlan& plan) {
     if (!startEngine(plan.files, plan.grid.seed)) return EXIT_FAILED;
     plan.modules = netDefinition.numModules;
-    for (const ValueSpec& spec : plan.grid.specs) {
-        const int m = spec.parameter < PARAM_Q1      ? spec.parameter - PARAM_R1 + 1
-                      : spec.parameter < PARAM_ALPHA ? spec.parameter - PARAM_Q1 + 1
-                                                     : 0;
+    for (const ValueSetting& setting : plan.grid.settings) {
+        const int m = setting.parameter < PARAM_Q1      ? setting.parameter - PARAM_R1 + 1
+                      : setting.parameter < PARAM_ALPHA ? setting.parameter - PARAM_Q1 + 1
+                                                        : 0;
         if (m > plan.modules) {
-            return sweepUsageError("--" + parameterName(spec.parameter) + ": the net of " +
+            return sweepUsageError("--" + parameterName(setting.parameter) + ": the net of " +
                                    plan.files.ndf + " has " + std::to_string(plan.modules) +
                                    " modules");
         }
@@ -208,8 +209,8 @@ std::vector<int> csvParameters(const SweepPlan& plan) {
 void pointParameters(const SweepPlan& plan, const SweepPoint& point,
                      double (&values)[PARAM_COUNT]) {
     std::copy(std::begin(plan.base), std::end(plan.base), values);
-    for (const ValueSpec& spec : plan.grid.specs)
-        values[spec.parameter] = point.value[spec.parameter];
+    for (const ValueSetting& setting : plan.grid.settings)
+        values[setting.parameter] = point.value[setting.parameter];
 }
 
 std::string csvHeader(const SweepPlan& plan) {
@@ -697,8 +698,8 @@ int SweepCoordinator::finish() {
     std::printf("Sweep of %d points: %d run now, %d from %s\n", total_, doneHere_,
                 total_ - doneHere_, plan_.csvPath.c_str());
     std::string head = "rank point";
-    for (const ValueSpec& spec : plan_.grid.specs)
-        head += " " + parameterName(spec.parameter);
+    for (const ValueSetting& setting : plan_.grid.settings)
+        head += " " + parameterName(setting.parameter);
     if (plan_.grid.repeats > 1) head += " repeat";
     std::printf("%s avg+ avg- avg? best+ best-\n", head.c_str());
     for (size_t r = 0; r < ranked.size() && r < SUMMARY_ROWS; ++r) {
@@ -706,8 +707,8 @@ int SweepCoordinator::finish() {
         const SweepRow& row = ranked[r]->second;
         const SweepPoint point = plan_.grid.point(index);
         std::string line = std::to_string(r + 1) + " " + std::to_string(index);
-        for (const ValueSpec& spec : plan_.grid.specs)
-            line += " " + formatParameter(spec.parameter, point.value[spec.parameter]);
+        for (const ValueSetting& setting : plan_.grid.settings)
+            line += " " + formatParameter(setting.parameter, point.value[setting.parameter]);
         if (plan_.grid.repeats > 1) line += " " + std::to_string(point.repeat);
         std::printf("%s %.4f %.4f %.4f %.4f %.4f\n", line.c_str(),
                     static_cast<double>(row.averageCorrect),
@@ -750,8 +751,8 @@ int SweepCoordinator::finish() {
         for (const auto& [index, row] : rows_) {
             const SweepPoint point = plan_.grid.point(index);
             PlotRow p;
-            for (const ValueSpec& spec : plan_.grid.specs)
-                p.value[spec.parameter] = point.value[spec.parameter];
+            for (const ValueSetting& setting : plan_.grid.settings)
+                p.value[setting.parameter] = point.value[setting.parameter];
             p.averageCorrect = row.averageCorrect;
             p.sdCorrect = row.sdCorrect;
             plotRows.push_back(p);

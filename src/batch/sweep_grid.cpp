@@ -92,12 +92,12 @@ double roundDrawn(double value) {
     return std::strtod(text, nullptr);
 }
 
-double drawValue(const ValueSpec& spec, bool whole, DrawStream& stream) {
+double drawValue(const ValueSetting& setting, bool whole, DrawStream& stream) {
     const double pickItem = stream.next();
     const double pickValue = stream.next();
-    const ValueItem& item = spec.items[std::min(
-        spec.items.size() - 1,
-        static_cast<size_t>(pickItem * static_cast<double>(spec.items.size())))];
+    const ValueItem& item = setting.items[std::min(
+        setting.items.size() - 1,
+        static_cast<size_t>(pickItem * static_cast<double>(setting.items.size())))];
     if (item.plainRange) {
         if (whole) {
             const double count = item.high - item.low + 1;
@@ -136,11 +136,11 @@ bool integerParameter(int parameter) {
     return parameter == PARAM_DECISION || parameter == PARAM_EPOCHS;
 }
 
-std::string parseValueSpec(int parameter, const std::string& text, ValueSpec& spec) {
+std::string parseValueSetting(int parameter, const std::string& text, ValueSetting& setting) {
     const std::string option = "--" + parameterName(parameter);
     const bool whole = integerParameter(parameter);
-    spec = ValueSpec{};
-    spec.parameter = parameter;
+    setting = ValueSetting{};
+    setting.parameter = parameter;
     const std::string bad = option + " '" + text + "': ";
     for (const std::string& itemText : split(text, ',')) {
         const std::vector<std::string> parts = split(itemText, ':');
@@ -162,14 +162,14 @@ std::string parseValueSpec(int parameter, const std::string& text, ValueSpec& sp
         }
         if (item.high < item.low) return bad + "a range must not fall (lo:hi with hi >= lo)";
         if (parts.size() == 3 && !(item.step > 0)) return bad + "the step must be greater than 0";
-        spec.items.push_back(item);
+        setting.items.push_back(item);
         if (item.plainRange) continue;
         if (item.step == 0) {
-            spec.values.push_back(item.low);
+            setting.values.push_back(item.low);
         } else {
-            expandRange(item, whole, spec.values);
+            expandRange(item, whole, setting.values);
         }
-        if (static_cast<int64_t>(spec.values.size()) > MAX_SWEEP_POINTS) {
+        if (static_cast<int64_t>(setting.values.size()) > MAX_SWEEP_POINTS) {
             return bad + "more than " + std::to_string(MAX_SWEEP_POINTS) + " values";
         }
     }
@@ -180,8 +180,8 @@ int64_t SweepGrid::pointCount() const {
     int64_t cells = draws;
     if (draws == 0) {
         cells = 1;
-        for (const ValueSpec& spec : specs) {
-            cells *= static_cast<int64_t>(spec.values.size());
+        for (const ValueSetting& setting : settings) {
+            cells *= static_cast<int64_t>(setting.values.size());
             if (cells > MAX_SWEEP_POINTS) return MAX_SWEEP_POINTS + 1;
         }
     }
@@ -197,15 +197,16 @@ SweepPoint SweepGrid::point(int index) const {
     if (draws > 0) {
         DrawStream stream{(uint64_t{seed} << 32 | static_cast<uint64_t>(cell)) ^
                           0xA5A5A5A5A5A5A5A5ull};
-        for (const ValueSpec& spec : specs) {
-            p.value[spec.parameter] = drawValue(spec, integerParameter(spec.parameter), stream);
+        for (const ValueSetting& setting : settings) {
+            p.value[setting.parameter] =
+                drawValue(setting, integerParameter(setting.parameter), stream);
         }
         return p;
     }
     // Mixed radix, the last parameter fastest.
-    for (size_t i = specs.size(); i-- > 0;) {
-        const int64_t n = static_cast<int64_t>(specs[i].values.size());
-        p.value[specs[i].parameter] = specs[i].values[static_cast<size_t>(cell % n)];
+    for (size_t i = settings.size(); i-- > 0;) {
+        const int64_t n = static_cast<int64_t>(settings[i].values.size());
+        p.value[settings[i].parameter] = settings[i].values[static_cast<size_t>(cell % n)];
         cell /= n;
     }
     return p;

@@ -36,7 +36,7 @@ struct ValueItem {
     bool plainRange = false;
 };
 
-struct ValueSpec {
+struct ValueSetting {
     int parameter = -1;
     std::vector<ValueItem> items;
     std::vector<double> values;  // every value of the items in order (plain ranges: none)
@@ -46,7 +46,7 @@ struct ValueSpec {
 // or lo:hi. Numbers are decimal (integers for the decision and the epochs) within the
 // parameter's range: r > 0, q >= 0, alpha >= 0, decision 0 .. 999, epochs 1 .. 10000. An empty
 // reason when the text is sound.
-std::string parseValueSpec(int parameter, const std::string& text, ValueSpec& spec);
+std::string parseValueSetting(int parameter, const std::string& text, ValueSetting& setting);
 
 struct SweepPoint {
     int index = 0;
@@ -56,10 +56,10 @@ struct SweepPoint {
 };
 
 struct SweepGrid {
-    std::vector<ValueSpec> specs;  // the given parameters, in parameter order
-    int draws = 0;                 // random sweep: the number of draws; 0: the full grid
-    int repeats = 1;               // points per grid cell or draw, each with its own seed
-    uint32_t seed = 1;             // the sweep seed
+    std::vector<ValueSetting> settings;  // the given parameters, in parameter order
+    int draws = 0;                       // random sweep: the number of draws; 0: the full grid
+    int repeats = 1;                     // points per grid cell or draw, each with its own seed
+    uint32_t seed = 1;                   // the sweep seed
 
     // Grid or draws, times repeats. 0 when there is no point; at most MAX_SWEEP_POINTS.
     int64_t pointCount() const;

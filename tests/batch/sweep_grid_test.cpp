@@ -10,7 +10,7 @@
 
 namespace {
 
-struct SpecCase {
+struct SettingCase {
     const char* parameter;
     const char* text;
     std::vector<double> values;  // empty with an error expected
@@ -18,7 +18,7 @@ struct SpecCase {
 };
 
 TEST(SweepGrid, ValueTextsGiveTheirValuesOrARefusal) {
-    const SpecCase cases[] = {
+    const SettingCase cases[] = {
         {"r2", "1.5:3.0:0.5", {1.5, 2.0, 2.5, 3.0}, false},
         {"r2", "2", {2.0}, false},
         {"r2", "1,2.5,4", {1.0, 2.5, 4.0}, false},
@@ -45,14 +45,14 @@ TEST(SweepGrid, ValueTextsGiveTheirValuesOrARefusal) {
         {"epochs", "10001", {}, true},
         {"decision", "1000", {}, true},
     };
-    for (const SpecCase& c : cases) {
-        ValueSpec spec;
-        const std::string reason = parseValueSpec(parameterOfName(c.parameter), c.text, spec);
+    for (const SettingCase& c : cases) {
+        ValueSetting setting;
+        const std::string reason = parseValueSetting(parameterOfName(c.parameter), c.text, setting);
         EXPECT_EQ(!reason.empty(), c.error) << c.parameter << " " << c.text << ": " << reason;
         if (c.error) continue;
-        ASSERT_EQ(spec.values.size(), c.values.size()) << c.text;
+        ASSERT_EQ(setting.values.size(), c.values.size()) << c.text;
         for (size_t i = 0; i < c.values.size(); ++i)
-            EXPECT_DOUBLE_EQ(spec.values[i], c.values[i]) << c.text << " value " << i;
+            EXPECT_DOUBLE_EQ(setting.values[i], c.values[i]) << c.text << " value " << i;
     }
 }
 
@@ -70,11 +70,11 @@ TEST(SweepGrid, ParameterNamesRoundTrip) {
 
 SweepGrid twoParameterGrid() {
     SweepGrid grid;
-    ValueSpec r2;
-    ValueSpec epochs;
-    EXPECT_EQ(parseValueSpec(PARAM_R1 + 1, "1,2,3", r2), "");
-    EXPECT_EQ(parseValueSpec(PARAM_EPOCHS, "1,2", epochs), "");
-    grid.specs = {r2, epochs};
+    ValueSetting r2;
+    ValueSetting epochs;
+    EXPECT_EQ(parseValueSetting(PARAM_R1 + 1, "1,2,3", r2), "");
+    EXPECT_EQ(parseValueSetting(PARAM_EPOCHS, "1,2", epochs), "");
+    grid.settings = {r2, epochs};
     grid.repeats = 2;
     grid.seed = 7;
     return grid;
@@ -108,13 +108,13 @@ TEST(SweepGrid, SeedsComeFromSplitmix64OfTheSweepSeedAndTheIndex) {
 
 TEST(SweepGrid, RandomDrawsStayInTheirRangesAndDependOnTheIndexAlone) {
     SweepGrid grid;
-    ValueSpec r2;
-    ValueSpec q1;
-    ValueSpec epochs;
-    ASSERT_EQ(parseValueSpec(PARAM_R1 + 1, "1.5:3", r2), "");
-    ASSERT_EQ(parseValueSpec(PARAM_Q1, "10,20,30", q1), "");
-    ASSERT_EQ(parseValueSpec(PARAM_EPOCHS, "1:3", epochs), "");
-    grid.specs = {r2, q1, epochs};
+    ValueSetting r2;
+    ValueSetting q1;
+    ValueSetting epochs;
+    ASSERT_EQ(parseValueSetting(PARAM_R1 + 1, "1.5:3", r2), "");
+    ASSERT_EQ(parseValueSetting(PARAM_Q1, "10,20,30", q1), "");
+    ASSERT_EQ(parseValueSetting(PARAM_EPOCHS, "1:3", epochs), "");
+    grid.settings = {r2, q1, epochs};
     grid.draws = 200;
     grid.seed = 1994;
     ASSERT_EQ(grid.pointCount(), 200);
