@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "batch_support.h"
 #include "files/file_support.h"
+#include "support/batch_support.h"
 
 namespace {
 

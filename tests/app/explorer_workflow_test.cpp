@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/workmode.h"
-#include "batch_support.h"
 #include "engine/recognition.h"
 #include "explorer_support.h"
 #include "files/net_file.h"
+#include "support/batch_support.h"
 #include "support/golden.h"
 
 namespace {

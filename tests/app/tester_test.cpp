@@ -12,11 +12,11 @@
 #include "app/startup.h"
 #include "app/tester.h"
 #include "app/workmode.h"
-#include "batch_support.h"
 #include "engine/recognition.h"
 #include "panels/explorer_panel.h"
 #include "panels/tester_panel.h"
 #include "screen_support.h"
+#include "support/batch_support.h"
 #include "support/golden.h"
 
 namespace {

@@ -16,52 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "support/batch_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string BATCH = std::string(DORV_BINARY_DIR) + "/dorv-batch";
 const std::string FIXTURES = DORV_FIXTURE_DIR;
 const std::string MPIRUN = DORV_MPIRUN;
-
-struct BatchRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& text) {
-    return "'" + text + "'";
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-fs::path scratch() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path dir = fs::path(DORV_BINARY_DIR) / "test-scratch" /
-                         (std::string(info->test_suite_name()) + "." + info->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-// Runs `prefix` dorv-batch `args` in `dir`.
-BatchRun runBatch(const fs::path& dir, const std::vector<std::string>& args,
-                  const std::string& prefix = "") {
-    std::string command = "cd " + quoted(dir.string()) + " && " + prefix + quoted(BATCH);
-    for (const std::string& arg : args)
-        command += " " + quoted(arg);
-    command += " > stdout.txt 2> stderr.txt";
-    const int raw = std::system(command.c_str());
-    BatchRun result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "stdout.txt"),
-                    readFile(dir / "stderr.txt")};
-    fs::remove(dir / "stdout.txt");
-    fs::remove(dir / "stderr.txt");
-    return result;
-}
 
 // A sweep of six points over r2 and the epochs of the three-pattern fixtures.
 std::vector<std::string> sweepArgs(const std::string& csv) {
@@ -106,11 +68,11 @@ std::string withoutSeconds(const std::string& csv) {
 }
 
 TEST(SweepProgram, TheCsvIsTheSameOnOneProcessTwoWorkersAndThreeMpiRanks) {
-    const fs::path dir = scratch();
+    const fs::path dir = filetest::scratchDir();
     const BatchRun one = runBatch(dir, with(sweepArgs("one.csv"), {"--workers", "1"}));
     ASSERT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(one.err, "");  // not a terminal: no progress line
-    const std::string csv = readFile(dir / "one.csv");
+    const std::string csv = filetest::readBytes(dir / "one.csv");
     const std::vector<std::string> rows = lines(csv);
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[0],
@@ -122,7 +84,7 @@ TEST(SweepProgram, TheCsvIsTheSameOnOneProcessTwoWorkersAndThreeMpiRanks) {
 
     const BatchRun two = runBatch(dir, with(sweepArgs("two.csv"), {"--workers", "2"}));
     ASSERT_EQ(two.status, 0) << two.err;
-    EXPECT_EQ(withoutSeconds(readFile(dir / "two.csv")), withoutSeconds(csv));
+    EXPECT_EQ(withoutSeconds(filetest::readBytes(dir / "two.csv")), withoutSeconds(csv));
     EXPECT_EQ(two.out.substr(two.out.find('\n')), one.out.substr(one.out.find('\n')));
 
     if (MPIRUN.empty() || access(MPIRUN.c_str(), X_OK) != 0) {
@@ -137,14 +99,14 @@ TEST(SweepProgram, TheCsvIsTheSameOnOneProcessTwoWorkersAndThreeMpiRanks) {
         quoted(MPIRUN) + " --oversubscribe -n 3 ";
     const BatchRun ranks = runBatch(dir, sweepArgs("mpi.csv"), prefix);
     ASSERT_EQ(ranks.status, 0) << ranks.err << ranks.out;
-    EXPECT_EQ(withoutSeconds(readFile(dir / "mpi.csv")), withoutSeconds(csv));
+    EXPECT_EQ(withoutSeconds(filetest::readBytes(dir / "mpi.csv")), withoutSeconds(csv));
     EXPECT_EQ(ranks.out.substr(ranks.out.find('\n')), one.out.substr(one.out.find('\n')));
 }
 
 TEST(SweepProgram, AnInterruptedSweepResumesFromItsCsv) {
-    const fs::path dir = scratch();
+    const fs::path dir = filetest::scratchDir();
     ASSERT_EQ(runBatch(dir, sweepArgs("full.csv")).status, 0);
-    const std::string full = readFile(dir / "full.csv");
+    const std::string full = filetest::readBytes(dir / "full.csv");
     // Interrupted after three rows, in the middle of writing the fourth.
     const std::vector<std::string> rows = lines(full);
     std::string cut =
@@ -153,18 +115,18 @@ TEST(SweepProgram, AnInterruptedSweepResumesFromItsCsv) {
     const BatchRun resumed = runBatch(dir, with(sweepArgs("cut.csv"), {"--workers", "2"}));
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_EQ(lines(resumed.out)[0], "Sweep of 6 points: 3 run now, 3 from cut.csv");
-    EXPECT_EQ(withoutSeconds(readFile(dir / "cut.csv")), withoutSeconds(full));
+    EXPECT_EQ(withoutSeconds(filetest::readBytes(dir / "cut.csv")), withoutSeconds(full));
     // BatchRun again, nothing is left to do and nothing changes.
-    const std::string done = readFile(dir / "cut.csv");
+    const std::string done = filetest::readBytes(dir / "cut.csv");
     const BatchRun again = runBatch(dir, sweepArgs("cut.csv"));
     EXPECT_EQ(lines(again.out)[0], "Sweep of 6 points: 0 run now, 6 from cut.csv");
-    EXPECT_EQ(readFile(dir / "cut.csv"), done);
+    EXPECT_EQ(filetest::readBytes(dir / "cut.csv"), done);
 }
 
 TEST(SweepProgram, ACsvOfAnotherSweepIsLeftAlone) {
-    const fs::path dir = scratch();
+    const fs::path dir = filetest::scratchDir();
     ASSERT_EQ(runBatch(dir, sweepArgs("s.csv")).status, 0);
-    const std::string before = readFile(dir / "s.csv");
+    const std::string before = filetest::readBytes(dir / "s.csv");
     const std::vector<std::vector<std::string>> others = {
         with(sweepArgs("s.csv"), {"--repeats", "2"}),  // other columns? no: other seeds
         {"sweep", "--ndf", FIXTURES + "/three.ndf", "--train", FIXTURES + "/three.ptt", "--input",
@@ -175,16 +137,16 @@ TEST(SweepProgram, ACsvOfAnotherSweepIsLeftAlone) {
         const BatchRun r = runBatch(dir, args);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("s.csv"), std::string::npos) << r.err;
-        EXPECT_EQ(readFile(dir / "s.csv"), before);
+        EXPECT_EQ(filetest::readBytes(dir / "s.csv"), before);
     }
     std::ofstream(dir / "t.csv", std::ios::binary) << "name,value\n";
     const BatchRun foreign = runBatch(dir, sweepArgs("t.csv"));
     EXPECT_EQ(foreign.status, 1);
-    EXPECT_EQ(readFile(dir / "t.csv"), "name,value\n");
+    EXPECT_EQ(filetest::readBytes(dir / "t.csv"), "name,value\n");
 }
 
 TEST(SweepProgram, BadUsageExitsTwo) {
-    const fs::path dir = scratch();
+    const fs::path dir = filetest::scratchDir();
     const std::string ndf = FIXTURES + "/three.ndf";
     const std::string train = FIXTURES + "/three.ptt";
     const std::string input = FIXTURES + "/threei.ptt";
@@ -214,7 +176,7 @@ TEST(SweepProgram, BadUsageExitsTwo) {
 }
 
 TEST(SweepProgram, TheBestNetIsTheBestPointsAndTheFigureIsWritten) {
-    const fs::path dir = scratch();
+    const fs::path dir = filetest::scratchDir();
     const BatchRun r =
         runBatch(dir, with(sweepArgs("b.csv"), {"--best", "BEST.NET", "--plot", "b.png"}));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -235,7 +197,7 @@ TEST(SweepProgram, TheBestNetIsTheBestPointsAndTheFigureIsWritten) {
     ASSERT_EQ(recognised.status, 0) << recognised.err;
     EXPECT_EQ(lines(recognised.out).back(), "Last + " + bestCorrect + " - " + bestIncorrect);
     // The figure: a 640 x 480 PNG.
-    const std::string png = readFile(dir / "b.png");
+    const std::string png = filetest::readBytes(dir / "b.png");
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
     const auto be32 = [&](size_t at) {
@@ -249,7 +211,7 @@ TEST(SweepProgram, TheBestNetIsTheBestPointsAndTheFigureIsWritten) {
 }
 
 TEST(ConfusionProgram, TheTableAgreesWithTheAnswersPrinted) {
-    const fs::path dir = scratch();
+    const fs::path dir = filetest::scratchDir();
     ASSERT_EQ(runBatch(dir, {"train", "--ndf", FIXTURES + "/three.ndf", "--train",
                              FIXTURES + "/three.ptt", "--out", "T.NET", "--seed", "3"})
                   .status,
@@ -273,7 +235,7 @@ TEST(ConfusionProgram, TheTableAgreesWithTheAnswersPrinted) {
             expected += "," + std::to_string(counts[c][a]);
         expected += "\n";
     }
-    EXPECT_EQ(readFile(dir / "c.csv"), expected);
+    EXPECT_EQ(filetest::readBytes(dir / "c.csv"), expected);
     EXPECT_EQ(out[7], "true \\ answer       0       1       2    none several");
 }
 

@@ -9,44 +9,31 @@
 #include <string>
 #include <vector>
 
+#include "support/batch_support.h"
 #include "support/golden.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string BATCH = std::string(DORV_BINARY_DIR) + "/dorv-batch";
 const std::string DATA = std::string(DORV_SOURCE_DIR) + "/data";
 
-fs::path scratch() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path dir = fs::path(DORV_BINARY_DIR) / "test-scratch" /
-                         (std::string(info->test_suite_name()) + "." + info->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-// dorv-batch `args` in `dir`; its exit status (its output into files there).
-int runBatch(const fs::path& dir, const std::vector<std::string>& args) {
-    std::string command = "cd '" + dir.string() + "' && '" + BATCH + "'";
-    for (const std::string& arg : args)
-        command += " '" + arg + "'";
-    command += " > stdout.txt 2> stderr.txt";
-    const int raw = std::system(command.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+// dorv-batch `args` in `dir`; its exit status.
+int batchStatus(const fs::path& dir, const std::vector<std::string>& args) {
+    return runBatch(dir, args).status;
 }
 
 // The window's golden: the Explorer started on the t02 samples with seed 7, TRAIN with NET,
 // 'Current module' 1, VIEW (which shows input pattern 0 computed through the net).
 TEST(ViewProgram, TheViewIsTheWindowsViewPixelForPixel) {
-    const fs::path dir = scratch();
-    ASSERT_EQ(runBatch(dir, {"train", "--ndf", DATA + "/t02.ndf", "--train", DATA + "/t02.ptt",
-                             "--out", "T.NET", "--seed", "7"}),
+    const fs::path dir = filetest::scratchDir();
+    ASSERT_EQ(batchStatus(dir, {"train", "--ndf", DATA + "/t02.ndf", "--train", DATA + "/t02.ptt",
+                                "--out", "T.NET", "--seed", "7"}),
               0);
-    ASSERT_EQ(runBatch(dir, {"view", "--net", "T.NET", "--module", "1", "--png", "v.png", "--train",
-                             DATA + "/t02.ptt", "--input", DATA + "/t02i.ptt", "--pattern", "0"}),
-              0);
+    ASSERT_EQ(
+        batchStatus(dir, {"view", "--net", "T.NET", "--module", "1", "--png", "v.png", "--train",
+                          DATA + "/t02.ptt", "--input", DATA + "/t02i.ptt", "--pattern", "0"}),
+        0);
     std::vector<uint8_t> view, golden;
     int width = 0, height = 0, goldenWidth = 0, goldenHeight = 0;
     ASSERT_TRUE(readRgbPng((dir / "v.png").string(), view, width, height));
@@ -57,9 +44,9 @@ TEST(ViewProgram, TheViewIsTheWindowsViewPixelForPixel) {
 }
 
 TEST(ViewProgram, BadUsageExitsTwoAndAnUnwritablePictureOne) {
-    const fs::path dir = scratch();
-    ASSERT_EQ(runBatch(dir, {"train", "--ndf", DATA + "/t02.ndf", "--train", DATA + "/t02.ptt",
-                             "--out", "T.NET", "--seed", "7"}),
+    const fs::path dir = filetest::scratchDir();
+    ASSERT_EQ(batchStatus(dir, {"train", "--ndf", DATA + "/t02.ndf", "--train", DATA + "/t02.ptt",
+                                "--out", "T.NET", "--seed", "7"}),
               0);
     const std::vector<std::string> base = {"view", "--net", "T.NET", "--png", "v.png"};
     const std::vector<std::vector<std::string>> usage = {
@@ -73,15 +60,16 @@ TEST(ViewProgram, BadUsageExitsTwoAndAnUnwritablePictureOne) {
         {"view", "--net", "T.NET", "--module", "1", "--png", "T.NET"},
     };
     for (const auto& args : usage) {
-        EXPECT_EQ(runBatch(dir, args), 2) << args[args.size() - 2] << " " << args.back();
+        EXPECT_EQ(batchStatus(dir, args), 2) << args[args.size() - 2] << " " << args.back();
         EXPECT_FALSE(fs::exists(dir / "v.png"));
     }
-    EXPECT_EQ(runBatch(dir, {"view", "--net", "T.NET", "--module", "2", "--png", "no/v.png"}), 1);
-    EXPECT_EQ(runBatch(dir, {"view", "--net", "MISSING.NET", "--module", "1", "--png", "v.png"}),
+    EXPECT_EQ(batchStatus(dir, {"view", "--net", "T.NET", "--module", "2", "--png", "no/v.png"}),
+              1);
+    EXPECT_EQ(batchStatus(dir, {"view", "--net", "MISSING.NET", "--module", "1", "--png", "v.png"}),
               1);
     // Weights alone, at the smallest cells.
-    EXPECT_EQ(runBatch(dir, {"view", "--net", "T.NET", "--module", "2", "--png", "w.png", "--show",
-                             "w", "--zoom", "1"}),
+    EXPECT_EQ(batchStatus(dir, {"view", "--net", "T.NET", "--module", "2", "--png", "w.png",
+                                "--show", "w", "--zoom", "1"}),
               0);
     EXPECT_TRUE(fs::exists(dir / "w.png"));
 }

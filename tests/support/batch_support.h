@@ -22,9 +22,11 @@ inline std::string quoted(const std::string& text) {
     return "'" + text + "'";
 }
 
-// Runs dorv-batch with `args` in `dir`.
-inline BatchRun runBatch(const std::filesystem::path& dir, const std::vector<std::string>& args) {
-    std::string command = "cd " + quoted(dir.string()) + " && " + quoted(BATCH);
+// Runs dorv-batch with `args` in `dir`, after `prefix` (a launcher such as mpirun, with its
+// options and a final blank).
+inline BatchRun runBatch(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                         const std::string& prefix = "") {
+    std::string command = "cd " + quoted(dir.string()) + " && " + prefix + quoted(BATCH);
     for (const std::string& arg : args)
         command += " " + quoted(arg);
     command += " > stdout.txt 2> stderr.txt";
