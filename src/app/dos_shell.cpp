@@ -159,6 +159,7 @@ std::string userShell() {
 }
 
 void runDosShell() {
+    flushKeyboard();  // nothing typed before the shell opened is the shell's to run
     enterTextMode(TEXT_SCREEN_ROWS);
     drawBanner();
     textSetCursor(DOS_SHELL_TERMINAL_TOP, 0);

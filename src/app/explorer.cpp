@@ -24,28 +24,23 @@ void toggle(int16_t& field) {
     field = field == 0 ? 1 : 0;
 }
 
-void toggleDisplayType(int16_t) {
+void toggleDisplayType(Interaction&, const ClickRow&) {
     hideMouse();
     toggle(explorerState.displayType);
     drawDisplayTypeValue();
     showMouse();
 }
 
-void toggleFlag(int16_t& field, DisplayFlag flag) {
+// The row's value names the display flag it toggles.
+void toggleFlag(Interaction&, const ClickRow& row) {
+    const auto flag = static_cast<DisplayFlag>(row.value);
+    int16_t& field = flag == FLAG_S_PLANE   ? explorerState.sPlaneDisplaying
+                     : flag == FLAG_C_PLANE ? explorerState.cPlaneDisplaying
+                                            : explorerState.weightDisplaying;
     hideMouse();
     toggle(field);
     drawDisplayFlag(flag);
     showMouse();
-}
-
-void toggleSPlane(int16_t) {
-    toggleFlag(explorerState.sPlaneDisplaying, FLAG_S_PLANE);
-}
-void toggleCPlane(int16_t) {
-    toggleFlag(explorerState.cPlaneDisplaying, FLAG_C_PLANE);
-}
-void toggleWeight(int16_t) {
-    toggleFlag(explorerState.weightDisplaying, FLAG_WEIGHT);
 }
 
 // Left one forward, right one back, both unchanged, in a cycle of `count` values.
@@ -55,26 +50,25 @@ int16_t cycled(int16_t value, int16_t buttons, int count) {
     return value;
 }
 
-bool selectsTrainSet(int16_t netInput) {
-    return netInput == TRAIN_PTT || netInput == TRAIN_FILE;
-}
-
-void loadTrainFile(int16_t) {
+void loadTrainFile(Interaction&, const ClickRow&) {
     cmdLoadTrainFile();
 }
-void loadInputFile(int16_t) {
+void loadInputFile(Interaction&, const ClickRow&) {
     cmdLoadInputFile();
 }
-void pageAction(int16_t buttons) {
-    stepPage(buttons);
+void trainTypeRow(Interaction& ui, const ClickRow&) {
+    stepTrainType(ui.click.buttons);
 }
-void viewRow(int16_t) {
+void netInputRow(Interaction& ui, const ClickRow&) {
+    stepNetInput(ui.click.buttons);
+}
+void viewRow(Interaction&, const ClickRow&) {
     viewAction();
 }
-void trainRow(int16_t) {
+void trainRow(Interaction&, const ClickRow&) {
     trainAction();
 }
-void recognizeRow(int16_t) {
+void recognizeRow(Interaction&, const ClickRow&) {
     recognizeAction();
 }
 
@@ -88,7 +82,7 @@ void stepTrainType(int16_t buttons) {
 void stepNetInput(int16_t buttons) {
     const int16_t old = explorerState.netInput;
     explorerState.netInput = cycled(old, buttons, 4);
-    if (selectsTrainSet(old) != selectsTrainSet(explorerState.netInput)) {
+    if (netInputSelectsTrainSet(old) != netInputSelectsTrainSet(explorerState.netInput)) {
         explorerState.currentPattern = 0;
         clearIdentifications();
         drawNetInputPattern();
@@ -97,19 +91,19 @@ void stepNetInput(int16_t buttons) {
 }
 
 // ---------------------------------------------------------------- the click table
+// The network window's cells come first (appendNetworkValueRows), then these rows.
 const ClickRow EXPLORER_CLICK_ROWS[] = {
-    {NETWORK_WINDOW_RECT, STRICTLY_INSIDE, ANY_BUTTON, REPEAT_ANY, editNetworkValue},
     {TRAIN_FILE_AREA, EDGES_INCLUDED, ANY_BUTTON, REPEAT_IDLE, loadTrainFile},
     {INPUT_FILE_AREA, EDGES_INCLUDED, ANY_BUTTON, REPEAT_IDLE, loadInputFile},
     {DISPLAY_TYPE_AREA, EDGES_INCLUDED, LEFT_OR_RIGHT, REPEAT_IDLE, toggleDisplayType},
-    {S_PLANE_AREA, EDGES_INCLUDED, LEFT_OR_RIGHT, REPEAT_IDLE, toggleSPlane},
-    {C_PLANE_AREA, EDGES_INCLUDED, LEFT_OR_RIGHT, REPEAT_IDLE, toggleCPlane},
-    {WEIGHT_AREA, EDGES_INCLUDED, LEFT_OR_RIGHT, REPEAT_IDLE, toggleWeight},
-    {TRAIN_TYPE_AREA, EDGES_INCLUDED, ANY_BUTTON, REPEAT_IDLE, stepTrainType},
-    {NET_INPUT_AREA, EDGES_INCLUDED, ANY_BUTTON, REPEAT_IDLE, stepNetInput},
-    {EPOCHS_BOX, EDGES_INCLUDED, ANY_BUTTON, REPEAT_EPOCHS, stepEpochs},
-    {CURRENT_MODULE_BOX, EDGES_INCLUDED, ANY_BUTTON, REPEAT_IDLE, stepCurrentModule},
-    {PAGE_BUTTON, STRICTLY_INSIDE, ANY_BUTTON, REPEAT_PAGE, pageAction},
+    {S_PLANE_AREA, EDGES_INCLUDED, LEFT_OR_RIGHT, REPEAT_IDLE, toggleFlag, NO_CELL, FLAG_S_PLANE},
+    {C_PLANE_AREA, EDGES_INCLUDED, LEFT_OR_RIGHT, REPEAT_IDLE, toggleFlag, NO_CELL, FLAG_C_PLANE},
+    {WEIGHT_AREA, EDGES_INCLUDED, LEFT_OR_RIGHT, REPEAT_IDLE, toggleFlag, NO_CELL, FLAG_WEIGHT},
+    {TRAIN_TYPE_AREA, EDGES_INCLUDED, ANY_BUTTON, REPEAT_IDLE, trainTypeRow},
+    {NET_INPUT_AREA, EDGES_INCLUDED, ANY_BUTTON, REPEAT_IDLE, netInputRow},
+    {EPOCHS_BOX, EDGES_INCLUDED, ANY_BUTTON, REPEAT_EPOCHS, epochsRow},
+    {CURRENT_MODULE_BOX, EDGES_INCLUDED, ANY_BUTTON, REPEAT_IDLE, currentModuleRow},
+    {PAGE_BUTTON, STRICTLY_INSIDE, ANY_BUTTON, REPEAT_PAGE, pageRow},
     {VIEW_BUTTON, EDGES_INCLUDED, LEFT_BUTTON, REPEAT_IDLE, viewRow},
     {TRAIN_BUTTON, EDGES_INCLUDED, LEFT_BUTTON, REPEAT_IDLE, trainRow},
     {RECOGNIZE_BUTTON, EDGES_INCLUDED, LEFT_BUTTON, REPEAT_IDLE, recognizeRow},
@@ -118,23 +112,13 @@ const int EXPLORER_CLICK_ROW_COUNT = sizeof EXPLORER_CLICK_ROWS / sizeof EXPLORE
 
 // ---------------------------------------------------------------- menu commands
 void explorerMenuCommand(MenuCommand command, int16_t loaded) {
-    if (loaded != 0) {
-        drawNetworkWindow();
-        return;
-    }
+    if (workModeMenuCommand(command, loaded)) return;
     switch (command) {
-        case MENU_STRUCTURE_CHANGE:
-            editStructure();
-            explorerState.autoRepeat = REPEAT_IDLE;
-            break;
         case MENU_NET_RESET:
             askWeightInitializing();
             break;
         case MENU_TESTER:
             enterTester();
-            break;
-        // DOS/DOS shell: the shell comes with the help viewer; until then nothing.
-        case MENU_DOS_SHELL:
             break;
         default:
             break;
@@ -143,12 +127,11 @@ void explorerMenuCommand(MenuCommand command, int16_t loaded) {
 
 // ---------------------------------------------------------------- the loop
 void runExplorer() {
-    explorerState.autoRepeat = REPEAT_IDLE;
     setActivePanel(drawExplorerPanel);
     drawNetworkWindow();
     drawExplorerPanel();
-    const ModeLoop mode{EXPLORER_CLICK_ROWS, EXPLORER_CLICK_ROW_COUNT, explorerMenuCommand,
-                        nullptr};
+    const ModeLoop mode{EXPLORER_CLICK_ROWS, EXPLORER_CLICK_ROW_COUNT, explorerMenuCommand, nullptr,
+                        appendNetworkValueRows};
     for (;;)
         runModalLoop(mode);
 }

@@ -7,8 +7,8 @@
 
 #include "app/modal_loop.h"
 
-// The click table of the Explorer loop, rows 1 to 15 in their order (row 16, anywhere else, is
-// the loop skeleton's own).
+// The click table of the Explorer loop after the network window's rows (appendNetworkValueRows);
+// a click anywhere else is the loop skeleton's own.
 extern const ClickRow EXPLORER_CLICK_ROWS[];
 extern const int EXPLORER_CLICK_ROW_COUNT;
 

@@ -33,7 +33,7 @@ bool numerical() {
 }
 
 bool selectsInputSet() {
-    return explorerState.netInput == INPUT_PTT || explorerState.netInput == INPUT_FILE;
+    return !netInputSelectsTrainSet(explorerState.netInput);
 }
 
 // The common entry: old keystrokes dropped, then the output-cell check. True when it passed.
@@ -281,7 +281,7 @@ void recognizeAction() {
     drawLastRecognitionBox();
     const bool notDivisible = trainSet.count == 0 || inputSet.count % trainSet.count != 0;
     explorerState.statsValid = selectsInputSet() && notDivisible ? 0 : 1;
-    if (explorerState.netInput == TRAIN_FILE || explorerState.netInput == INPUT_FILE) {
+    if (netInputTakesWholeFile(explorerState.netInput)) {
         recognizeWholeFile();
     } else {
         recognizeCurrentPattern();

@@ -15,10 +15,6 @@
 
 namespace {
 
-// The last held parameter cell: its layer row and column.
-int16_t lastHeldRow = -1;
-int16_t lastHeldColumn = -1;
-
 // Steps a 16-bit value: up while below `upLimit`, down while `downAllowed`; both buttons open the
 // value box with the exclusive bounds.
 void stepInt(int16_t& value, int16_t buttons, int upLimit, bool downAllowed, int x, int y,
@@ -75,23 +71,6 @@ void stepDecision(int16_t buttons) {
 }
 
 // ---------------------------------------------------------------- network window
-int hitParameterCell(Rect& cell, int& k, int& column) {
-    int16_t x = 0, y = 0;
-    mousePosition(x, y);
-    for (int row = 1; row < 2 * netDefinition.numModules; row += 2) {
-        for (int c = COLUMN_S_COLUMN; c <= COLUMN_Q; ++c) {
-            const Rect r = networkCellRect(row, c);
-            if (contains(r, x, y)) {
-                cell = r;
-                k = row;
-                column = c;
-                return 1;
-            }
-        }
-    }
-    return 0;
-}
-
 namespace {
 
 void stepCell(int k, int column, int16_t buttons) {
@@ -101,39 +80,38 @@ void stepCell(int k, int column, int16_t buttons) {
     if (column == COLUMN_Q) stepQ(module, buttons);
 }
 
-bool isLastHeldCell(int k, int column) {
-    return k == lastHeldRow && column == lastHeldColumn;
+void cellRow(Interaction& ui, const ClickRow& row) {
+    const int k = row.cell / NETWORK_CELL_STRIDE, column = row.cell % NETWORK_CELL_STRIDE;
+    stepCell(k, column, ui.click.buttons);
+    drawNetworkCellValue(k, column);
+    holdPause(ui, row, FIELD_REPEAT);
+}
+
+void alphaRow(Interaction& ui, const ClickRow& row) {
+    stepAlpha(ui.click.buttons);
+    drawAlphaValue();
+    holdPause(ui, row, FIELD_REPEAT);
+}
+
+void decisionRow(Interaction& ui, const ClickRow& row) {
+    stepDecision(ui.click.buttons);
+    drawDecisionValue();
+    holdPause(ui, row, FIELD_REPEAT);
+}
+
+// The rest of the window: a hold of one of its values that slid off it ends there.
+void restOfWindowRow(Interaction& ui, const ClickRow&) {
+    const int16_t held = ui.hold.control;
+    if (held == REPEAT_CELL || held == REPEAT_ALPHA || held == REPEAT_DECISION) releaseHold(ui);
 }
 
 }  // namespace
 
-void editNetworkValue(int16_t buttons) {
-    Rect cell{};
-    int k = 0, column = 0;
-    const int16_t held = explorerState.autoRepeat;
-    if (hitParameterCell(cell, k, column) != 0 &&
-        (held == REPEAT_IDLE || (held == REPEAT_CELL && isLastHeldCell(k, column)))) {
-        lastHeldRow = static_cast<int16_t>(k);
-        lastHeldColumn = static_cast<int16_t>(column);
-        stepCell(k, column, buttons);
-        drawNetworkCellValue(k, column);
-        autoRepeatPause(REPEAT_CELL);
-        return;
-    }
-    int16_t x = 0, y = 0;
-    mousePosition(x, y);
-    if (containsStrict(alphaValueBox(), x, y) && fieldMayStep(REPEAT_ALPHA)) {
-        stepAlpha(buttons);
-        drawAlphaValue();
-        autoRepeatPause(REPEAT_ALPHA);
-    } else if (containsStrict(decisionValueBox(), x, y) && fieldMayStep(REPEAT_DECISION)) {
-        stepDecision(buttons);
-        drawDecisionValue();
-        autoRepeatPause(REPEAT_DECISION);
-    } else if (held == REPEAT_CELL || held == REPEAT_ALPHA || held == REPEAT_DECISION) {
-        waitButtonsUp();
-        autoRepeatButtonsUp();
-    }
+void appendNetworkValueRows(ClickRows& rows) {
+    appendNetworkCellRows(rows, cellRow, REPEAT_CELL);
+    rows.push_back({alphaValueBox(), STRICTLY_INSIDE, ANY_BUTTON, REPEAT_ALPHA, alphaRow});
+    rows.push_back({decisionValueBox(), STRICTLY_INSIDE, ANY_BUTTON, REPEAT_DECISION, decisionRow});
+    rows.push_back({NETWORK_WINDOW_RECT, STRICTLY_INSIDE, ANY_BUTTON, REPEAT_ANY, restOfWindowRow});
 }
 
 // ---------------------------------------------------------------- panel steppers
@@ -141,14 +119,12 @@ void stepEpochs(int16_t buttons) {
     int16_t& epochs = explorerState.epochs;
     stepInt(epochs, buttons, 10000, epochs > 1, 160, 277, 0, 10001, "Number of epoches :");
     drawEpochsValue();
-    autoRepeatPause(REPEAT_EPOCHS);
 }
 
 void stepTests(int16_t buttons) {
     int16_t& tests = testerState.numTests;
     stepInt(tests, buttons, 999, tests > 1, 160, 315, 0, 1000, "Number of tests :");
     drawNumOfTestsValue();
-    autoRepeatPause(REPEAT_TESTS);
 }
 
 void stepCurrentModule(int16_t buttons) {
@@ -158,11 +134,8 @@ void stepCurrentModule(int16_t buttons) {
     drawCurrentModuleValue();
 }
 
-int stepPage(int16_t buttons) {
-    int16_t x = 0, y = 0;
-    mousePosition(x, y);
-    if (!containsStrict(PAGE_BUTTON, x, y) || !fieldMayStep(REPEAT_PAGE)) return 0;
-    const PatternSet& set = explorerState.netInput <= TRAIN_FILE ? trainSet : inputSet;
+void stepPage(int16_t buttons) {
+    const PatternSet& set = netInputPatterns();
     const int n = set.count;
     int16_t& current = explorerState.currentPattern;
     if (n <= 0) {
@@ -173,6 +146,23 @@ int stepPage(int16_t buttons) {
         current = static_cast<int16_t>(current >= n - 1 ? 0 : current + 1);
     }
     drawNetInputPattern();
-    autoRepeatPause(REPEAT_PAGE);
-    return 1;
+}
+
+void epochsRow(Interaction& ui, const ClickRow& row) {
+    stepEpochs(ui.click.buttons);
+    holdPause(ui, row, FIELD_REPEAT);
+}
+
+void testsRow(Interaction& ui, const ClickRow& row) {
+    stepTests(ui.click.buttons);
+    holdPause(ui, row, FIELD_REPEAT);
+}
+
+void currentModuleRow(Interaction& ui, const ClickRow&) {
+    stepCurrentModule(ui.click.buttons);
+}
+
+void pageRow(Interaction& ui, const ClickRow& row) {
+    stepPage(ui.click.buttons);
+    holdPause(ui, row, FIELD_REPEAT);
 }

@@ -6,22 +6,18 @@
 
 #include <cstdint>
 
+#include "gui/interaction.h"
 #include "gui/windows.h"
 
-// A click strictly inside the network window: the S-column, r and q cells of the S-layer rows,
-// alpha and the decision parameter.
-void editNetworkValue(int16_t buttons);
-// 'Num. of epoches' and 'Current module' of the Explorer panel (the caller has matched the area
-// and the repeat condition).
-void stepEpochs(int16_t buttons);
-void stepCurrentModule(int16_t buttons);
-// 'Num. of tests' of the Tester panel (the caller has matched the area and the repeat condition).
-void stepTests(int16_t buttons);
-// PAGE: 1 when it acted (pointer strictly inside the button, repeat idle or PAGE's own), else 0.
-int stepPage(int16_t buttons);
-// 1 with the cell's rectangle, its layer row k and column (3, 4 or 5) when the pointer is on an
-// editable cell of the network window; else 0.
-int hitParameterCell(Rect& cell, int& k, int& column);
+// The network window's rows: one per editable cell (S-column, r and q of the S-layer rows),
+// alpha, the decision parameter, and the rest of the window, in the order they are tested.
+void appendNetworkValueRows(ClickRows& rows);
+// The panels' steppers as click-row actions: 'Num. of epoches', 'Num. of tests' and PAGE repeat
+// while held; 'Current module' steps once a click.
+void epochsRow(Interaction& ui, const ClickRow& row);
+void testsRow(Interaction& ui, const ClickRow& row);
+void currentModuleRow(Interaction& ui, const ClickRow& row);
+void pageRow(Interaction& ui, const ClickRow& row);
 
 // The value steps and editors, without drawing (also used by the tests).
 void stepSColumn(int k, int16_t buttons);
@@ -29,3 +25,9 @@ void stepR(int module, int16_t buttons);
 void stepQ(int module, int16_t buttons);
 void stepAlpha(int16_t buttons);
 void stepDecision(int16_t buttons);
+// The panels' values stepped and redrawn (left up, right down, both a value box).
+void stepEpochs(int16_t buttons);
+void stepTests(int16_t buttons);
+void stepCurrentModule(int16_t buttons);
+// PAGE: the next (left) or previous (right) pattern of the set 'Net input' selects, in a cycle.
+void stepPage(int16_t buttons);

@@ -20,25 +20,12 @@ namespace {
 // with. A net loaded inside the editor replaces it.
 NetShape startShape{};
 
-// The cell stepped last; it persists from one edit to the next.
-struct HeldCell {
-    int16_t layer = -1;
-    int16_t column = -1;
-};
-HeldCell lastHeldCell;
-
 // The table area: every editable cell lies inside it.
 constexpr Rect TABLE_CELLS_AREA{55, 78, 332, 240};
 
 const char* const MODULES_PROMPT = "Number of modules :";
 
 // ---------------------------------------------------------------- cells
-bool mayStep(const StructureCell& cell) {
-    if (explorerState.autoRepeat == REPEAT_IDLE) return true;
-    return explorerState.autoRepeat == REPEAT_CELL && cell.layer == lastHeldCell.layer &&
-           cell.column == lastHeldCell.column;
-}
-
 // The rule of the cell's column: a step, or a typed value that the box accepted.
 void changeCell(const StructureCell& cell, int16_t buttons) {
     NetDefinition& d = netDefinition;
@@ -68,21 +55,30 @@ void redrawCell(const StructureCell& cell) {
     showMouse();
 }
 
-void stepCell(int16_t buttons) {
-    StructureCell cell{};
-    if (hitStructureCell(cell) == 0 || !mayStep(cell)) {
-        waitButtonsUp();
-        autoRepeatButtonsUp();
-        return;
-    }
-    lastHeldCell = {static_cast<int16_t>(cell.layer), static_cast<int16_t>(cell.column)};
-    changeCell(cell, buttons);
+void cellRow(Interaction& ui, const ClickRow& row) {
+    const int pitch = structureRowPitch(netDefinition.numModules);
+    const StructureCell cell{row.area, row.cell / 3, row.cell % 3, pitch};
+    changeCell(cell, ui.click.buttons);
     redrawCell(cell);
-    autoRepeatPause(REPEAT_CELL);
+    holdPause(ui, row, FIELD_REPEAT);
+}
+
+// The rest of the table: a held cell that the pointer left ends its hold there.
+void restOfTableRow(Interaction& ui, const ClickRow&) {
+    releaseHold(ui);
+}
+
+bool editableCell(int k, int j) {
+    return structureCellEditable(netDefinition, k, j);
+}
+
+void appendCellRows(ClickRows& rows) {
+    appendStructureCellRows(rows, netDefinition.numModules, editableCell, cellRow, REPEAT_CELL);
 }
 
 // ---------------------------------------------------------------- the module count
-void stepModules(int16_t buttons) {
+void stepModules(Interaction& ui, const ClickRow&) {
+    const int16_t buttons = ui.click.buttons;
     NetDefinition& d = netDefinition;
     bool changed = false;
     if (buttons == MOUSE_BOTH) {
@@ -99,12 +95,12 @@ void stepModules(int16_t buttons) {
 }
 
 // ---------------------------------------------------------------- OK and CANCEL
-void finish() {
+void finish(Interaction& ui) {
     drawNetworkWindow();
-    leaveModalLoop();
+    ui.leave = true;
 }
 
-void okAction(int16_t) {
+void okAction(Interaction& ui, const ClickRow&) {
     if (!structureMatchesShape(netDefinition, startShape)) {
         if (!netFitsMemory(netDefinition, availableNetMemory(freeHeapBytes(), memoryAtOpen))) {
             reportError(NOT_ENOUGH_NET_MEMORY_MESSAGE);  // the editor stays open
@@ -112,12 +108,12 @@ void okAction(int16_t) {
         }
         rebuildNet(startShape, 1);
     }
-    finish();
+    finish(ui);
 }
 
-void cancelAction(int16_t) {
+void cancelAction(Interaction& ui, const ClickRow&) {
     restoreStructure(netDefinition, startShape);
-    finish();
+    finish(ui);
 }
 
 // ---------------------------------------------------------------- menu commands
@@ -136,18 +132,12 @@ bool refusedWhileEditing(MenuCommand command) {
 
 }  // namespace
 
-int hitStructureCell(StructureCell& cell) {
-    int16_t x = 0, y = 0;
-    mousePosition(x, y);
-    return structureCellAt(netDefinition, x, y, cell) ? 1 : 0;
-}
-
 // ---------------------------------------------------------------- the click table
 const ClickRow STRUCTURE_CLICK_ROWS[] = {
     {STRUCTURE_OK_AREA, EDGES_INCLUDED, LEFT_BUTTON, REPEAT_IDLE, okAction},
     {STRUCTURE_CANCEL_AREA, EDGES_INCLUDED, LEFT_BUTTON, REPEAT_IDLE, cancelAction},
     {STRUCTURE_MODULES_BOX, EDGES_INCLUDED, ANY_BUTTON, REPEAT_IDLE, stepModules},
-    {TABLE_CELLS_AREA, EDGES_INCLUDED, ANY_BUTTON, REPEAT_ANY, stepCell},
+    {TABLE_CELLS_AREA, EDGES_INCLUDED, ANY_BUTTON, REPEAT_ANY, restOfTableRow},
 };
 const int STRUCTURE_CLICK_ROW_COUNT = sizeof STRUCTURE_CLICK_ROWS / sizeof STRUCTURE_CLICK_ROWS[0];
 
@@ -176,9 +166,8 @@ void structureMenuCommand(MenuCommand command, int16_t loaded) {
 
 // ---------------------------------------------------------------- the loop
 void editStructure() {
-    explorerState.autoRepeat = REPEAT_IDLE;
     drawStructureWindow();
     startShape = captureNetShape();
     runModalLoop({STRUCTURE_CLICK_ROWS, STRUCTURE_CLICK_ROW_COUNT, structureMenuCommand,
-                  structureHandlesBeforeDispatch});
+                  structureHandlesBeforeDispatch, appendCellRows});
 }

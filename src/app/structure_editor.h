@@ -9,7 +9,8 @@
 #include "app/modal_loop.h"
 #include "app/structure_edit.h"
 
-// The click table of the editor: OK, CANCEL, the modules box, the table's cells.
+// The click table of the editor after its cells' rows: OK, CANCEL, the modules box, the rest of
+// the table.
 extern const ClickRow STRUCTURE_CLICK_ROWS[];
 extern const int STRUCTURE_CLICK_ROW_COUNT;
 
@@ -19,6 +20,3 @@ void editStructure();
 // the refused DOS shell before the dispatcher; the refusals of the other mode commands after it.
 bool structureHandlesBeforeDispatch(MenuCommand command);
 void structureMenuCommand(MenuCommand command, int16_t loaded);
-
-// 1 with the cell under the pointer when it lies on an editable cell, else 0.
-int hitStructureCell(StructureCell& cell);

@@ -24,22 +24,19 @@ namespace {
 // 'Net input' as the Explorer had it, given back when the Tester is left.
 int16_t explorerNetInput = INPUT_FILE;
 
-void loadTrainFile(int16_t) {
+void loadTrainFile(Interaction&, const ClickRow&) {
     cmdLoadTrainFile();
 }
-void loadInputFile(int16_t) {
+void loadInputFile(Interaction&, const ClickRow&) {
     cmdLoadInputFile();
 }
-void chooseLogFile(int16_t) {
+void chooseLogFile(Interaction&, const ClickRow&) {
     if (chooseLogFileName() == 0) drawTesterFilesBox();
 }
-void chooseNetFile(int16_t) {
+void chooseNetFile(Interaction&, const ClickRow&) {
     if (chooseTesterNetFileName() == 0) drawTesterFilesBox();
 }
-void pageAction(int16_t buttons) {
-    stepPage(buttons);
-}
-void testAction(int16_t) {
+void testAction(Interaction&, const ClickRow&) {
     testCommand();
 }
 
@@ -61,28 +58,21 @@ void leaveTester() {
 
 // ---------------------------------------------------------------- the click table
 const ClickRow TESTER_CLICK_ROWS[] = {
-    {NETWORK_WINDOW_RECT, STRICTLY_INSIDE, ANY_BUTTON, REPEAT_ANY, editNetworkValue},
     {TRAIN_FILE_AREA, EDGES_INCLUDED, ANY_BUTTON, REPEAT_IDLE, loadTrainFile},
     {INPUT_FILE_AREA, EDGES_INCLUDED, ANY_BUTTON, REPEAT_IDLE, loadInputFile},
     {TESTER_LOG_FILE_AREA, EDGES_INCLUDED, ANY_BUTTON, REPEAT_IDLE, chooseLogFile},
     {TESTER_NET_FILE_AREA, EDGES_INCLUDED, ANY_BUTTON, REPEAT_IDLE, chooseNetFile},
-    {TESTER_NUM_TESTS_AREA, EDGES_INCLUDED, ANY_BUTTON, REPEAT_TESTS, stepTests},
-    {PAGE_BUTTON, STRICTLY_INSIDE, ANY_BUTTON, REPEAT_PAGE, pageAction},
-    {EPOCHS_BOX, EDGES_INCLUDED, ANY_BUTTON, REPEAT_EPOCHS, stepEpochs},
+    {TESTER_NUM_TESTS_AREA, EDGES_INCLUDED, ANY_BUTTON, REPEAT_TESTS, testsRow},
+    {PAGE_BUTTON, STRICTLY_INSIDE, ANY_BUTTON, REPEAT_PAGE, pageRow},
+    {EPOCHS_BOX, EDGES_INCLUDED, ANY_BUTTON, REPEAT_EPOCHS, epochsRow},
     {TESTER_TEST_BUTTON, EDGES_INCLUDED, LEFT_BUTTON, REPEAT_IDLE, testAction},
 };
 const int TESTER_CLICK_ROW_COUNT = sizeof TESTER_CLICK_ROWS / sizeof TESTER_CLICK_ROWS[0];
 
 // ---------------------------------------------------------------- menu commands
 void testerMenuCommand(MenuCommand command, int16_t loaded) {
-    if (loaded != 0) {
-        drawNetworkWindow();
-        return;
-    }
+    if (workModeMenuCommand(command, loaded)) return;
     switch (command) {
-        case MENU_STRUCTURE_CHANGE:
-            editStructure();
-            break;
         case MENU_NET_RESET:
             reportError(TESTER_RESET_MESSAGE);  // the weights are not touched
             break;
@@ -103,15 +93,14 @@ void enterTester() {
     setActivePanel(drawTesterPanel);
     drawTesterPanel();
     runTester();
-    explorerState.autoRepeat = REPEAT_IDLE;
 }
 
 void runTester() {
-    explorerState.autoRepeat = REPEAT_IDLE;
     explorerNetInput = explorerState.netInput;
     explorerState.netInput = INPUT_PTT;
     explorerState.currentPattern = 0;
     drawNetInputPattern();
     seriesDisplay = {drawRecognitionBox, drawTestsBox};
-    runModalLoop({TESTER_CLICK_ROWS, TESTER_CLICK_ROW_COUNT, testerMenuCommand, nullptr});
+    runModalLoop({TESTER_CLICK_ROWS, TESTER_CLICK_ROW_COUNT, testerMenuCommand, nullptr,
+                  appendNetworkValueRows});
 }

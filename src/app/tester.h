@@ -8,8 +8,8 @@
 
 #include "app/modal_loop.h"
 
-// The click table of the Tester loop, rows 1 to 9 in their order (row 10, anywhere else, is the
-// loop skeleton's own).
+// The click table of the Tester loop after the network window's rows (appendNetworkValueRows);
+// a click anywhere else is the loop skeleton's own.
 extern const ClickRow TESTER_CLICK_ROWS[];
 extern const int TESTER_CLICK_ROW_COUNT;
 

@@ -131,22 +131,12 @@ void writeListingText(std::string_view text) {
     if (textModeActive()) textWrite(text, LISTING_ATTRIBUTE);
 }
 
-// Waits until every mouse button is up; true when both were down together meanwhile.
-bool waitButtonsReleased(int buttons) {
-    bool both = buttons == MOUSE_BOTH;
-    while (buttons != MOUSE_NONE) {
-        buttons = mouseButtons();
-        if (buttons == MOUSE_BOTH) both = true;
-    }
-    return both;
-}
-
 // A key or a mouse click goes on; Escape or both buttons together cancel.
 int waitForListingKey() {
     std::fflush(stdout);
     while (!keyAvailable()) {
-        const int buttons = mouseButtons();
-        if (buttons != MOUSE_NONE) return waitButtonsReleased(buttons) ? 1 : 0;
+        const int16_t buttons = mouseButtons();
+        if (buttons != MOUSE_NONE) return finishClick(buttons) == MOUSE_BOTH ? 1 : 0;
     }
     return readKey() == KEY_ESCAPE ? 1 : 0;
 }

@@ -148,8 +148,8 @@ int computePlanes(int m, int planes, int side, bool listing, const char* kind,
 }  // namespace
 
 void presentPattern() {
-    const bool trainInput = explorerState.netInput <= TRAIN_FILE;
-    const PatternSet& set = trainInput ? trainSet : inputSet;
+    const bool trainInput = netInputSelectsTrainSet(explorerState.netInput);
+    const PatternSet& set = netInputPatterns();
     const int side = netDefinition.planeSize[0];
     if (side != set.patterns[0].width || side != net.inputSide) {
         reportEngineError(trainInput ? SIZE_MESSAGE_TRAIN : SIZE_MESSAGE_INPUT);

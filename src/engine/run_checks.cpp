@@ -23,7 +23,7 @@ const char* const NO_STATISTICS_WARNING =
 namespace {
 
 bool selectsInputSet(int16_t netInput) {
-    return netInput == INPUT_PTT || netInput == INPUT_FILE;
+    return !netInputSelectsTrainSet(netInput);
 }
 
 int inputFieldSize() {

@@ -23,10 +23,6 @@ uint32_t runStartTicks = 0;
 
 namespace {
 
-int netInputPatternCount() {
-    return explorerState.netInput <= TRAIN_FILE ? trainSet.count : inputSet.count;
-}
-
 // Starts a run's clocks (outside a series, whose clocks run from its start).
 void startRunClocks() {
     if (testerRunning) return;
@@ -139,7 +135,7 @@ int recognisePattern() {
 }
 
 int recogniseFile() {
-    const int n = netInputPatternCount();
+    const int n = netInputPatterns().count;
     suspendListings();
     recognitionRunning = true;
     reportRunProgress(RUN_RECOGNITION_OPENS, 0, n);

@@ -1,6 +1,8 @@
 // The work-mode state and its start values.
 #include "engine/work_state.h"
 
+#include "files/patterns.h"
+
 ExplorerState explorerState;
 TesterState testerState;
 
@@ -16,7 +18,6 @@ void resetExplorerState() {
     explorerState.epochs = 2;
     explorerState.currentPattern = 0;
     explorerState.statsValid = 0;
-    explorerState.autoRepeat = 0;  // no field repeating
 }
 
 void resetTesterState() {
@@ -24,4 +25,16 @@ void resetTesterState() {
     testerState.currentTest = 0;
     testerState.logFileName = "DEFAULT.LOG";
     testerState.netFileName = "DEFAULT.NET";
+}
+
+bool netInputSelectsTrainSet(int16_t netInput) {
+    return netInput == TRAIN_PTT || netInput == TRAIN_FILE;
+}
+
+bool netInputTakesWholeFile(int16_t netInput) {
+    return netInput == TRAIN_FILE || netInput == INPUT_FILE;
+}
+
+PatternSet& netInputPatterns() {
+    return netInputSelectsTrainSet(explorerState.netInput) ? trainSet : inputSet;
 }

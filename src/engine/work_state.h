@@ -21,7 +21,6 @@ struct ExplorerState {
     int16_t epochs;            // 'Num. of epoches', 1 .. 10000
     int16_t currentPattern;    // 0-based index into the set selected by netInput
     int16_t statsValid;        // 1 when the recognition statistics can be computed
-    int16_t autoRepeat;        // AutoRepeat
 };
 
 struct TesterState {
@@ -36,6 +35,15 @@ struct TesterState {
 
 extern ExplorerState explorerState;
 extern TesterState testerState;
+
+struct PatternSet;
+
+// 'Net input': TRAIN_PTT and TRAIN_FILE select the train set, the others the input set;
+// TRAIN_FILE and INPUT_FILE take the whole file, the others the current pattern.
+bool netInputSelectsTrainSet(int16_t netInput);
+bool netInputTakesWholeFile(int16_t netInput);
+// The set explorerState.netInput selects.
+PatternSet& netInputPatterns();
 
 // The start values of start-up.
 void resetExplorerState();

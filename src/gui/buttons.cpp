@@ -81,9 +81,10 @@ struct EditorInput {
 
 EditorInput nextEditorInput() {
     for (;;) {
-        while (!keyAvailable() && mouseButtons() == MOUSE_NONE) {
+        int16_t down = MOUSE_NONE;
+        while (!keyAvailable() && (down = mouseButtons()) == MOUSE_NONE) {
         }
-        if (!keyAvailable()) return {0, readClick(0)};
+        if (down != MOUSE_NONE) return {0, finishClick(down)};
         const int key = readKey();
         if (key != 0) return {key, 0};
         readKey();  // the code of an extended key is ignored

@@ -15,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "gui/interaction.h"
 #include "gui/stepping.h"
 #include "gui/windows.h"
 #include "platform/graphics.h"
@@ -47,11 +48,9 @@ constexpr int THUMB_TRAVEL = 102;  // its lowest top is this much lower
 constexpr int DIRECTORY_LINE_WIDTH = 215;
 constexpr int NAME_LINE_LENGTH = 25;
 constexpr size_t SHORT_NAME_LENGTH = 12;  // longer names are shortened for display
-// What the held left button is doing; REPEAT_IDLE is the stepping rule's idle value.
-enum RepeatState : int16_t {
-    REPEAT_IDLE,
-    REPEAT_CONSUMED,
-    REPEAT_DIRECTORIES_UP,
+// The own repeat values of the four scroll arrows (the hold's control while one is held).
+enum ArrowRepeat : int16_t {
+    REPEAT_DIRECTORIES_UP = 1,
     REPEAT_DIRECTORIES_DOWN,
     REPEAT_FILES_UP,
     REPEAT_FILES_DOWN,
@@ -65,8 +64,8 @@ struct ScrollList {
     int boxX = 0;                      // left edge of the list box
     int textX = 0;                     // x of the entry texts
     int barX = 0;                      // left edge of the scroll bar
-    RepeatState upRepeat = REPEAT_IDLE;
-    RepeatState downRepeat = REPEAT_IDLE;
+    ArrowRepeat upRepeat = REPEAT_FILES_UP;
+    ArrowRepeat downRepeat = REPEAT_FILES_DOWN;
     const char* emptyText = nullptr;  // shown in the first row of an empty list
 };
 
@@ -82,7 +81,6 @@ struct FileDialogState {
     ScrollList directories;              // "..", "/name"..., then the drives
     int directoryCount = 0;              // entries of `directories` that are directories
     int selected = -1;                   // index of the selected file, -1 for none
-    int16_t repeat = REPEAT_IDLE;        // what the held left button is doing (RepeatState)
     bool finished = false;               // the dialog is closing with `result`
     InputResult result = CANCELLED;      // the result once finished
     std::string chosenPath, chosenName;  // the file chosen on ACCEPTED
@@ -470,7 +468,7 @@ namespace {
 
 // One step of an arrow: scrolls by `step` and waits, longer before the first repeat. At the end
 // of the list only the thumb goes to its end place.
-void stepArrow(ScrollList& list, int step, RepeatState repeat) {
+void stepArrow(ScrollList& list, int step, Interaction& ui, const ClickRow& row) {
     const bool canMove = step > 0 ? list.first < listSize(list) - LIST_ROWS : list.first > 0;
     if (!canMove) {
         const bool toBottom = step > 0 && listSize(list) > LIST_ROWS;
@@ -479,7 +477,7 @@ void stepArrow(ScrollList& list, int step, RepeatState repeat) {
     }
     list.first += step;
     drawList(list);
-    repeatPause(dialog.repeat, repeat, ARROW_REPEAT);
+    holdPause(ui, row, ARROW_REPEAT);
 }
 
 // Follows the pointer, confined to the track, while the left button is held: the list scrolls
@@ -512,7 +510,6 @@ void dragThumb(ScrollList& list) {
     }
     moveThumb(list, thumbTopFor(list), false);
     setMouseRange(0, 0, i16(getMaxX() - 5), i16(getMaxY() - 5));
-    dialog.repeat = REPEAT_CONSUMED;
 }
 
 }  // namespace
@@ -549,7 +546,6 @@ void clickDirectoryList(int y) {
         return;
     }
     refreshOrFinish();
-    dialog.repeat = REPEAT_CONSUMED;
 }
 
 void clickFileList(int y) {
@@ -562,7 +558,6 @@ void clickFileList(int y) {
         dialog.selected = index;
         drawNameLine(dialog.files.entries[index]);
     }
-    dialog.repeat = REPEAT_CONSUMED;
 }
 
 void clickOpen() {
@@ -661,7 +656,6 @@ void actOnTypedText(const std::string& text) {
     dialog.selected = -1;
     if (changed) refreshOrFinish();
     if (!dialog.finished) drawNameLine(dialog.mask);
-    dialog.repeat = REPEAT_CONSUMED;
 }
 
 // Edits the name line with the drawing clipped to its value area, so that a long name cannot run
@@ -687,7 +681,6 @@ void editNameLine() {
     const int maxLength = std::max(NAME_LINE_LENGTH, static_cast<int>(initial.size()));
     if (editNameText(text, maxLength) != ACCEPTED) {
         drawNameLine(initial);
-        dialog.repeat = REPEAT_CONSUMED;
         return;
     }
     actOnTypedText(text);
@@ -698,55 +691,82 @@ void editNameLine() {
 // ---------------------------------------------------------------- the event loop
 namespace {
 
-// One arrow case: true when the pointer is on the arrow and the repeat state allows it.
-bool tryArrow(ScrollList& list, bool down, int x, int y) {
-    const RepeatState repeat = down ? list.downRepeat : list.upRepeat;
-    if (!contains(down ? downArrowRect(list) : upArrowRect(list), x, y)) return false;
-    if (!repeatAllows(dialog.repeat, repeat)) return false;
-    stepArrow(list, down ? 1 : -1, repeat);
-    return true;
+// What each row of the dialog's click table does.
+enum DialogControl : int16_t {
+    DIRECTORIES_DOWN,
+    DIRECTORIES_UP,
+    FILES_DOWN,
+    FILES_UP,
+    DIRECTORY_TRACK,
+    FILE_TRACK,
+    DIRECTORY_LIST,
+    FILE_LIST,
+    NAME_LINE,
+    CANCEL_BUTTON,
+    OPEN_BUTTON,
+};
+
+void arrowRow(Interaction& ui, const ClickRow& row) {
+    const bool directories = row.value == DIRECTORIES_DOWN || row.value == DIRECTORIES_UP;
+    const bool down = row.value == DIRECTORIES_DOWN || row.value == FILES_DOWN;
+    stepArrow(directories ? dialog.directories : dialog.files, down ? 1 : -1, ui, row);
 }
 
-// The cases that start only with a fresh press; false when none applies.
-bool tryFreshPress(int x, int y) {
-    if (dialog.repeat != REPEAT_IDLE) return false;
-    if (contains(trackRect(dialog.directories), x, y)) {
-        dragThumb(dialog.directories);
-    } else if (contains(trackRect(dialog.files), x, y)) {
-        dragThumb(dialog.files);
-    } else if (contains(listClickRect(dialog.directories), x, y)) {
-        clickDirectoryList(y);
-    } else if (contains(listClickRect(dialog.files), x, y)) {
-        clickFileList(y);
-    } else if (contains(nameLineClickRect(), x, y)) {
-        editNameLine();
-    } else if (contains(cancelButtonRect(), x, y)) {
-        finish(CANCELLED);
-    } else if (contains(openButtonRect(), x, y)) {
-        clickOpen();
-    } else {
-        return false;
+void controlRow(Interaction& ui, const ClickRow& row) {
+    switch (row.value) {
+        case DIRECTORY_TRACK:
+            dragThumb(dialog.directories);
+            break;
+        case FILE_TRACK:
+            dragThumb(dialog.files);
+            break;
+        case DIRECTORY_LIST:
+            clickDirectoryList(ui.click.y);
+            break;
+        case FILE_LIST:
+            clickFileList(ui.click.y);
+            break;
+        case NAME_LINE:
+            editNameLine();
+            break;
+        case CANCEL_BUTTON:
+            finish(CANCELLED);
+            break;
+        case OPEN_BUTTON:
+            clickOpen();
+            break;
+        default:
+            break;
     }
-    return true;
+    ui.leave = dialog.finished;
+}
+
+// The click table, from the dialog's place on the screen: the arrows step while held (each its
+// own repeat), everything else wants a fresh click of the left button.
+void dialogRows(ClickRows& rows) {
+    auto add = [&rows](Rect area, int16_t repeat, ClickAction action, DialogControl control) {
+        rows.push_back({area, EDGES_INCLUDED, LEFT_BUTTON, repeat, action, NO_CELL, control});
+    };
+    ScrollList& d = dialog.directories;
+    ScrollList& f = dialog.files;
+    add(downArrowRect(d), d.downRepeat, arrowRow, DIRECTORIES_DOWN);
+    add(upArrowRect(d), d.upRepeat, arrowRow, DIRECTORIES_UP);
+    add(downArrowRect(f), f.downRepeat, arrowRow, FILES_DOWN);
+    add(upArrowRect(f), f.upRepeat, arrowRow, FILES_UP);
+    add(trackRect(d), HELD_IDLE, controlRow, DIRECTORY_TRACK);
+    add(trackRect(f), HELD_IDLE, controlRow, FILE_TRACK);
+    add(listClickRect(d), HELD_IDLE, controlRow, DIRECTORY_LIST);
+    add(listClickRect(f), HELD_IDLE, controlRow, FILE_LIST);
+    add(nameLineClickRect(), HELD_IDLE, controlRow, NAME_LINE);
+    add(cancelButtonRect(), HELD_IDLE, controlRow, CANCEL_BUTTON);
+    add(openButtonRect(), HELD_IDLE, controlRow, OPEN_BUTTON);
 }
 
 void runEventLoop() {
-    while (!dialog.finished) {
-        int16_t x = 0, y = 0;
-        mousePosition(x, y);
-        const int16_t buttons = mouseButtons();
-        if (buttons == MOUSE_NONE) {
-            dialog.repeat = REPEAT_IDLE;
-            continue;
-        }
-        if (buttons != MOUSE_LEFT) continue;
-        if (tryArrow(dialog.directories, true, x, y) || tryArrow(dialog.directories, false, x, y) ||
-            tryArrow(dialog.files, true, x, y) || tryArrow(dialog.files, false, x, y) ||
-            tryFreshPress(x, y)) {
-            continue;
-        }
-        waitButtonsUp();
-    }
+    ClickLoop loop;
+    loop.cellRows = dialogRows;
+    Interaction ui;
+    runClickLoop(loop, ui);
 }
 
 }  // namespace

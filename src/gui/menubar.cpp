@@ -183,7 +183,7 @@ int pullDownItemAt(const PullDownMenu& menu, int y) {
     return (y - menu.textArea.y1 - 1) / menu.lineHeight;
 }
 
-void readPointer(int& x, int& y) {
+void pointerAt(int& x, int& y) {
     int16_t px = 0, py = 0;
     mousePosition(px, py);
     x = px;
@@ -247,7 +247,7 @@ MenuCommand trackPullDown(PullDownMenu& menu, int x, int y) {
             drawPullDownItem(menu, now, true);
             item = now;
         }
-        readPointer(x, y);
+        pointerAt(x, y);
     }
     drawPullDownItem(menu, item, false);
     return state == MOUSE_LEFT ? menu.commands[item] : NO_COMMAND;
@@ -281,14 +281,15 @@ MenuCommand runMenu(MenuBar& bar, int x, int y) {
     while (command == NO_COMMAND && (inBarRegion(bar, x, y) || contains(menu.rect, x, y))) {
         if (inBarRegion(bar, x, y)) {
             if (menuBarHit(bar, x, y) && menuItemUnder(bar, x) != item) break;
-            readPointer(x, y);
+            mouseButtons();  // a click on the bar itself has no use: it is dropped
+            pointerAt(x, y);
             continue;
         }
         while (contains(menu.rect, x, y) && command == NO_COMMAND) {
             if (contains(menu.textArea, x, y)) command = trackPullDown(menu, x, y);
-            readPointer(x, y);
+            pointerAt(x, y);
         }
-        readPointer(x, y);
+        pointerAt(x, y);
     }
     closePullDown(menu);
     drawBarItem(bar, item, false);

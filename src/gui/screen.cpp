@@ -57,9 +57,23 @@ void mousePosition(int16_t& x, int16_t& y) {
 }
 
 int16_t mouseButtons() {
+    return readPointer().buttons;
+}
+
+PointerRead readPointer() {
+    const MousePresses taken = mouseDriverTakePresses();
+    return {static_cast<int16_t>(taken.x), static_cast<int16_t>(taken.y),
+            static_cast<int16_t>(taken.buttons & MOUSE_BOTH), taken.fresh};
+}
+
+int16_t buttonsHeld() {
     int px = 0, py = 0, buttons = 0;
     mouseDriverState(px, py, buttons);
     return static_cast<int16_t>(buttons & MOUSE_BOTH);
+}
+
+int mouseWheelSteps() {
+    return mouseDriverTakeWheel();
 }
 
 void setMousePosition(int16_t x, int16_t y) {
@@ -86,15 +100,19 @@ int16_t readClick(int16_t wait) {
     } else if (result == MOUSE_NONE) {
         return MOUSE_NONE;
     }
-    for (int16_t now = result; now != MOUSE_NONE; now = mouseButtons()) {
+    return finishClick(result);
+}
+
+int16_t finishClick(int16_t first) {
+    int16_t result = first;
+    for (int16_t now = buttonsHeld(); now != MOUSE_NONE; now = buttonsHeld()) {
         if (now == MOUSE_BOTH) result = MOUSE_BOTH;
     }
     return result;
 }
 
 void waitButtonsUp() {
-    while (mouseButtons() != MOUSE_NONE) {
-    }
+    finishClick(MOUSE_NONE);
 }
 
 // ---------------------------------------------------------------- keyboard

@@ -70,8 +70,25 @@ extern const uint16_t ARROW_CURSOR[32];
 int resetMouse();  // number of buttons, 0 when there is no mouse
 void showMouse();
 void hideMouse();
+// The mouse as a driver keeps it: the buttons down now and, per button, the presses not yet
+// taken. Reading the position never takes a press; asking for the buttons takes one, so a click
+// whose press and release fall between two polls is seen once, by the next loop that asks.
 void mousePosition(int16_t& x, int16_t& y);
+// The buttons down (held now, or pressed since last asked); takes the pending presses.
 int16_t mouseButtons();
+// mouseButtons with the position the buttons belong to: the press position of a click already
+// over, else the pointer now. `freshPress` is true when a new press was taken (not a hold that
+// an earlier read already saw).
+struct PointerRead {
+    int16_t x, y;
+    int16_t buttons;
+    bool freshPress;
+};
+PointerRead readPointer();
+// The buttons held down at this moment; takes nothing (for waits on a release).
+int16_t buttonsHeld();
+// The wheel notches turned since last asked, positive away from the user.
+int mouseWheelSteps();
 void setMousePosition(int16_t x, int16_t y);
 void setMouseRange(int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax);
 void setMouseCursor(const uint16_t masks[32]);
@@ -79,8 +96,11 @@ void setMouseSpeed(int16_t horizontal, int16_t vertical);
 // Waits for a press when `wait` is non-zero (else returns 0 at once when no button is down),
 // then waits for the release; MOUSE_BOTH when both buttons were ever down together.
 int16_t readClick(int16_t wait);
-// Polls the buttons until none is down.
-void waitButtonsUp();
+// The one wait for a release: polls until no button is held (pending presses stay for the next
+// loop that asks); returns `first`, or MOUSE_BOTH when both were held together meanwhile. It
+// ends readClick for the buttons `first` already taken.
+int16_t finishClick(int16_t first);
+void waitButtonsUp();  // finishClick with no button taken
 
 // ---------------------------------------------------------------- keyboard
 constexpr int KEY_ENTER = 13;

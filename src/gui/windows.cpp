@@ -3,6 +3,8 @@
 // Sections: rectangles, the screen-save reserve, boxes and windows, message boxes, reporting.
 #include "gui/windows.h"
 
+#include "gui/interaction.h"
+
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -268,6 +270,19 @@ int messageBox(const ColourScheme& scheme, const std::string& text, bool save) {
     return 0;
 }
 
+namespace {
+
+void leaveLoop(Interaction& ui, const ClickRow&) {
+    ui.leave = true;
+}
+
+// Enter and Escape answer a box as its button does; extended keys and other keys do nothing.
+void enterOrEscapeLeaves(Interaction& ui, int key) {
+    if (key == KEY_ENTER || key == KEY_ESCAPE) ui.leave = true;
+}
+
+}  // namespace
+
 void waitOkButton(int x, int y, const ColourScheme& scheme) {
     Rect button = {static_cast<int16_t>(x - 26), static_cast<int16_t>(y - 12),
                    static_cast<int16_t>(x + 26), static_cast<int16_t>(y + 12)};
@@ -279,19 +294,13 @@ void waitOkButton(int x, int y, const ColourScheme& scheme) {
 
     waitButtonsUp();
     flushKeyboard();
-    int16_t mx = 0, my = 0;
-    for (;;) {
-        if (mouseButtons() == MOUSE_LEFT && containsStrict(button, mx, my)) break;
-        if (keyAvailable()) {
-            int key = readKey();
-            if (key == 0) {
-                readKey();  // the code of an extended key is ignored
-            } else if (key == KEY_ENTER || key == KEY_ESCAPE) {
-                break;
-            }
-        }
-        mousePosition(mx, my);
-    }
+    const ClickRow rows[] = {{button, STRICTLY_INSIDE, LEFT_BUTTON, HELD_IDLE, leaveLoop}};
+    ClickLoop loop;
+    loop.rows = rows;
+    loop.rowCount = 1;
+    loop.onKey = enterOrEscapeLeaves;
+    Interaction ui;
+    runClickLoop(loop, ui);
     waitButtonsUp();
 }
 

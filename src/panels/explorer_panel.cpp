@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/workmode.h"
 #include "engine/recognition.h"
+#include "engine/work_state.h"
 #include "files/patterns.h"
 #include "gui/buttons.h"
 #include "gui/screen.h"

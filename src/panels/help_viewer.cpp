@@ -4,6 +4,7 @@
 #include "panels/help_viewer.h"
 
 #include "gui/buttons.h"
+#include "gui/interaction.h"
 #include "gui/screen.h"
 #include "platform/textscreen.h"
 
@@ -148,16 +149,41 @@ void drawHelpPage() {
     showMouse();
 }
 
-// Moves helpTopLine for a click at (x, y); false when the click was on EXIT.
-bool followClick(const HelpButtons& buttons, int x, int y) {
-    if (containsStrict(buttons.up, x, y)) {
-        if (helpTopLine + HELP_PAGE_LINES < helpLines.count) helpTopLine += HELP_PAGE_LINES;
-    } else if (containsStrict(buttons.down, x, y)) {
-        if (helpTopLine - HELP_PAGE_LINES >= 0) helpTopLine -= HELP_PAGE_LINES;
-    } else if (containsStrict(buttons.exit, x, y)) {
-        return false;
-    }
-    return true;
+// A page on: the next page (UP, PgDn, Down, the wheel towards the user) or the previous one.
+void turnPage(bool forward) {
+    const int top = forward ? helpTopLine + HELP_PAGE_LINES : helpTopLine - HELP_PAGE_LINES;
+    if (forward ? top >= helpLines.count : top < 0) return;
+    helpTopLine = top;
+    drawHelpPage();
+}
+
+enum HelpControl : int16_t { PAGE_FORWARD, PAGE_BACK };
+
+void pageRow(Interaction&, const ClickRow& row) {
+    turnPage(row.value == PAGE_FORWARD);
+}
+
+void exitRow(Interaction& ui, const ClickRow&) {
+    ui.leave = true;
+}
+
+// Extended keys arrive as 256 + their scan code.
+constexpr int KEY_UP_ARROW = 256 + 72;
+constexpr int KEY_PAGE_UP = 256 + 73;
+constexpr int KEY_DOWN_ARROW = 256 + 80;
+constexpr int KEY_PAGE_DOWN = 256 + 81;
+
+void helpKey(Interaction& ui, int key) {
+    if (key == KEY_PAGE_DOWN || key == KEY_DOWN_ARROW) turnPage(true);
+    if (key == KEY_PAGE_UP || key == KEY_UP_ARROW) turnPage(false);
+    if (key == KEY_ESCAPE) ui.leave = true;
+}
+
+// The wheel pages too: a notch towards the user is the next page.
+bool helpWheel(Interaction&) {
+    for (int steps = mouseWheelSteps(); steps != 0; steps += steps > 0 ? -1 : 1)
+        turnPage(steps < 0);
+    return false;
 }
 
 }  // namespace
@@ -174,18 +200,20 @@ void showHelp() {
     drawHelpButtons(buttons);
     selectSmallFont(4, LEFT_TEXT, TOP_TEXT);
     setColour(WHITE);
-    int shown = helpTopLine - 1;
-    for (;;) {
-        if (helpTopLine != shown) {
-            drawHelpPage();
-            shown = helpTopLine;
-        }
-        if (mouseButtons() != MOUSE_LEFT) continue;
-        readClick(0);  // waits until no button is down
-        int16_t x = 0, y = 0;
-        mousePosition(x, y);
-        if (!followClick(buttons, x, y)) break;
-    }
+    drawHelpPage();
+    const ClickRow rows[] = {
+        {buttons.up, STRICTLY_INSIDE, LEFT_BUTTON, HELD_IDLE, pageRow, NO_CELL, PAGE_FORWARD},
+        {buttons.down, STRICTLY_INSIDE, LEFT_BUTTON, HELD_IDLE, pageRow, NO_CELL, PAGE_BACK},
+        {buttons.exit, STRICTLY_INSIDE, LEFT_BUTTON, HELD_IDLE, exitRow},
+    };
+    ClickLoop loop;
+    loop.rows = rows;
+    loop.rowCount = 3;
+    loop.beforeClick = helpWheel;
+    loop.onKey = helpKey;
+    mouseWheelSteps();  // a turn of the wheel before the viewer opened is not for it
+    Interaction ui;
+    runClickLoop(loop, ui);
     hideMouse();
     restoreArea(HELP_WINDOW.x1, HELP_WINDOW.y1, std::move(area));
     restoreDrawSettings(saved);

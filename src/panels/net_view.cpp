@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/workmode.h"
 #include "engine/net.h"
+#include "engine/work_state.h"
 #include "files/patterns.h"
 #include "gui/buttons.h"
+#include "gui/interaction.h"
 #include "gui/screen.h"
 #include "gui/stepping.h"
 #include "gui/windows.h"
@@ -189,24 +190,22 @@ enum ViewButton : int16_t {
     EXIT_BUTTON
 };
 
-// Waits for the left button on one of the view's buttons. A zoom button held down acts again by
-// the stepping rule (`held` is its repeat state); EXIT and a first zoom step need a fresh press;
-// a press elsewhere waits for its release.
-ViewButton waitForViewButton(const ViewButtons& buttons, int16_t& held) {
-    for (;;) {
-        const int16_t down = mouseButtons();
-        if (down == MOUSE_NONE) held = HELD_IDLE;
-        if (down != MOUSE_LEFT) continue;
-        int16_t x = 0, y = 0;
-        mousePosition(x, y);
-        if (held == HELD_IDLE && containsStrict(buttons.exit, x, y)) return EXIT_BUTTON;
-        ViewButton hit = NO_VIEW_BUTTON;
-        if (containsStrict(buttons.zoomIn, x, y)) hit = ZOOM_IN_BUTTON;
-        if (containsStrict(buttons.zoomOut, x, y)) hit = ZOOM_OUT_BUTTON;
-        if (hit != NO_VIEW_BUTTON && repeatAllows(held, hit)) return hit;
-        waitButtonsUp();
-        held = HELD_IDLE;
-    }
+// The module on view while the loop runs.
+int viewedModule = 1;
+
+void exitRow(Interaction& ui, const ClickRow&) {
+    ui.leave = true;
+}
+
+// A zoom button steps the zoom and, held down, steps again by the stepping rule.
+void zoomRow(Interaction& ui, const ClickRow& row) {
+    hideMouse();
+    if (row.value == ZOOM_IN_BUTTON)
+        netViewZoom = netViewZoom < MAX_ZOOM ? netViewZoom + 1 : MAX_ZOOM;
+    if (row.value == ZOOM_OUT_BUTTON) netViewZoom = netViewZoom > 1 ? netViewZoom - 1 : 1;
+    drawNetViewRegion(viewedModule);
+    showMouse();
+    holdPause(ui, row, FIELD_REPEAT);
 }
 
 }  // namespace
@@ -222,16 +221,18 @@ void showNetView(int module) {
     drawFrameAndButtons(buttons);
     drawNetViewRegion(module);
     showMouse();
-    int16_t held = HELD_IDLE;
-    for (;;) {
-        const ViewButton hit = waitForViewButton(buttons, held);
-        hideMouse();
-        if (hit == EXIT_BUTTON) return;
-        if (hit == ZOOM_IN_BUTTON)
-            netViewZoom = netViewZoom < MAX_ZOOM ? netViewZoom + 1 : MAX_ZOOM;
-        if (hit == ZOOM_OUT_BUTTON) netViewZoom = netViewZoom > 1 ? netViewZoom - 1 : 1;
-        drawNetViewRegion(module);
-        showMouse();
-        repeatPause(held, hit, FIELD_REPEAT);
-    }
+    viewedModule = module;
+    const ClickRow rows[] = {
+        {buttons.exit, STRICTLY_INSIDE, LEFT_BUTTON, HELD_IDLE, exitRow},
+        {buttons.zoomIn, STRICTLY_INSIDE, LEFT_BUTTON, ZOOM_IN_BUTTON, zoomRow, NO_CELL,
+         ZOOM_IN_BUTTON},
+        {buttons.zoomOut, STRICTLY_INSIDE, LEFT_BUTTON, ZOOM_OUT_BUTTON, zoomRow, NO_CELL,
+         ZOOM_OUT_BUTTON},
+    };
+    ClickLoop loop;
+    loop.rows = rows;
+    loop.rowCount = 3;
+    Interaction ui;
+    runClickLoop(loop, ui);
+    hideMouse();
 }

@@ -86,6 +86,16 @@ Rect networkCellRect(int k, int c) {
     return {i16(x - 30), i16(y - d), i16(x + 30), i16(y + d)};
 }
 
+void appendNetworkCellRows(ClickRows& rows, ClickAction action, int16_t repeat) {
+    for (int k = 1; k < 2 * netDefinition.numModules; k += 2) {
+        for (int c = COLUMN_S_COLUMN; c <= COLUMN_Q; ++c) {
+            const auto cell = static_cast<int16_t>(k * NETWORK_CELL_STRIDE + c);
+            rows.push_back(
+                {networkCellRect(k, c), EDGES_INCLUDED, ANY_BUTTON, repeat, action, cell});
+        }
+    }
+}
+
 Rect alphaValueBox() {
     const int y = networkParameterLineY();
     return {95, i16(y - 8), 240, i16(y + 8)};

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "gui/interaction.h"
 #include "gui/windows.h"
 
 constexpr Rect NETWORK_WINDOW_RECT{40, 40, 600, 250};
@@ -23,6 +24,11 @@ int networkParameterLineY();  // centre of the alpha and decision line
 Rect networkCellRect(int k, int c);
 Rect alphaValueBox();     // (95, yA - 8)-(240, yA + 8)
 Rect decisionValueBox();  // (268, yA - 8)-(430, yA + 8)
+
+// The click rows of the editable cells (S-column, r and q of every S-layer row), one per cell,
+// each with `action` and `repeat`; the cell is k * NETWORK_CELL_STRIDE + c.
+constexpr int NETWORK_CELL_STRIDE = 8;
+void appendNetworkCellRows(ClickRows& rows, ClickAction action, int16_t repeat);
 
 // The text of column c of layer row k as the table shows it.
 std::string networkCellText(int k, int c);

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "app/workmode.h"
 #include "engine/recognition.h"
+#include "engine/work_state.h"
 #include "gui/screen.h"
 #include "gui/windows.h"
 #include "platform/graphics.h"
@@ -40,7 +40,7 @@ void drawGrid(const Pattern& pattern) {
 
 // The set 'Net input' selects and the pattern at the current index, or null.
 Pattern* currentNetInputPattern() {
-    PatternSet& set = explorerState.netInput <= TRAIN_FILE ? trainSet : inputSet;
+    PatternSet& set = netInputPatterns();
     const int index = explorerState.currentPattern;
     if (index < 0 || index >= set.count || set.patterns[index].width <= 0) return nullptr;
     return &set.patterns[index];

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/workmode.h"
 #include "engine/net.h"
+#include "engine/work_state.h"
 #include "files/patterns.h"
 #include "gui/screen.h"
 #include "platform/input.h"
@@ -67,10 +67,6 @@ void showCounter(const Rect& area, int y, int n) {
 void drawCounterRow(int y, const char* label, int active, int total) {
     drawLabel(y, label, active != 0 ? WHITE : LIGHTGRAY);
     if (active != 0) drawText(TOTAL_X, y, formatNumber("/ %-3d", total), WHITE);
-}
-
-int netInputPatternCount() {
-    return explorerState.netInput <= TRAIN_FILE ? trainSet.count : inputSet.count;
 }
 
 void drawLayout(RunRows rows) {
@@ -135,7 +131,7 @@ void drawEpochCountRow(int active) {
 
 void drawCurrentPatternRow(int active, int patterns) {
     fillRect(PATTERN_ROW_AREA, LIGHTBLUE);
-    if (patterns == NET_INPUT_PATTERNS) patterns = netInputPatternCount();
+    if (patterns == NET_INPUT_PATTERNS) patterns = netInputPatterns().count;
     drawCounterRow(175, "Current Pattern", active, patterns);
 }
 

@@ -2,11 +2,12 @@
 // return to graphics.
 #include "panels/small_dialogs.h"
 
-#include "app/workmode.h"
 #include "engine/net.h"
 #include "engine/random.h"
 #include "engine/recognition.h"
+#include "engine/work_state.h"
 #include "gui/buttons.h"
+#include "gui/interaction.h"
 #include "gui/menubar.h"
 #include "gui/screen.h"
 #include "panels/explorer_panel.h"
@@ -30,6 +31,16 @@ void initialiseModules(int first, int last) {
         randomiseModuleWeights(m);
     clearIdentifications();
     drawNetInputPattern();
+}
+
+enum WeightChoice : int16_t { INIT_NONE, INIT_CURRENT, INIT_ALL };
+
+// CURRENT MODULE, ALL MODULE or CANCEL: the dialog ends with the choice carried out.
+void weightChoiceRow(Interaction& ui, const ClickRow& row) {
+    if (row.value == INIT_CURRENT)
+        initialiseModules(explorerState.currentModule, explorerState.currentModule);
+    if (row.value == INIT_ALL) initialiseModules(1, netDefinition.numModules);
+    ui.leave = true;
 }
 
 }  // namespace
@@ -63,21 +74,16 @@ void askWeightInitializing() {
     drawButton(all, BUTTON_SCHEME, "  ALL MODULE  ", 4, true);
     drawButton(cancel, BUTTON_SCHEME, "CANCEL", 4, true);
     restoreDrawSettings(settings);
-    for (;;) {
-        while (mouseButtons() != MOUSE_LEFT) {
-        }
-        waitButtonsUp();
-        int16_t x = 0, y = 0;
-        mousePosition(x, y);
-        if (containsStrict(current, x, y)) {
-            initialiseModules(explorerState.currentModule, explorerState.currentModule);
-        } else if (containsStrict(all, x, y)) {
-            initialiseModules(1, netDefinition.numModules);
-        } else if (!containsStrict(cancel, x, y)) {
-            continue;
-        }
-        break;
-    }
+    const ClickRow rows[] = {
+        {current, STRICTLY_INSIDE, LEFT_BUTTON, HELD_IDLE, weightChoiceRow, NO_CELL, INIT_CURRENT},
+        {all, STRICTLY_INSIDE, LEFT_BUTTON, HELD_IDLE, weightChoiceRow, NO_CELL, INIT_ALL},
+        {cancel, STRICTLY_INSIDE, LEFT_BUTTON, HELD_IDLE, weightChoiceRow, NO_CELL, INIT_NONE},
+    };
+    ClickLoop loop;
+    loop.rows = rows;
+    loop.rowCount = 3;
+    Interaction ui;
+    runClickLoop(loop, ui);
     hideMouse();
     restoreArea(WEIGHT_WINDOW.x1, WEIGHT_WINDOW.y1, std::move(area));
     showMouse();

@@ -123,6 +123,19 @@ Rect structureCellRect(int k, int j, int pitch) {
             static_cast<int16_t>(x + 30), static_cast<int16_t>(y + half)};
 }
 
+void appendStructureCellRows(ClickRows& rows, int modules, bool (*editable)(int k, int j),
+                             ClickAction action, int16_t repeat) {
+    const int pitch = structureRowPitch(modules);
+    for (int k = 0; k < 2 * modules; ++k) {
+        for (int j = 0; j < 3; ++j) {
+            if (!editable(k, j)) continue;
+            const auto cell = static_cast<int16_t>(k * 3 + j);
+            rows.push_back(
+                {structureCellRect(k, j, pitch), EDGES_INCLUDED, ANY_BUTTON, repeat, action, cell});
+        }
+    }
+}
+
 // ---------------------------------------------------------------- figures
 int64_t structureCellCount(const NetDefinition& d) {
     int64_t cells = d.planeSizeSquared[0];

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/net.h"
+#include "gui/interaction.h"
 #include "gui/windows.h"
 
 // ---------------------------------------------------------------- geometry
@@ -26,6 +27,10 @@ int structureRowY(int k, int pitch);
 int structureColumnX(int j);
 // The cell of row k, column j: x(j) - 30 .. x(j) + 30, y(k) - (p - 4) / 2 .. y(k) + (p - 4) / 2.
 Rect structureCellRect(int k, int j, int pitch);
+// The click rows of the table's cells for m modules, one per cell that `editable` accepts, each
+// with `action` and `repeat`; the cell is k * 3 + j.
+void appendStructureCellRows(ClickRows& rows, int modules, bool (*editable)(int k, int j),
+                             ClickAction action, int16_t repeat);
 
 // ---------------------------------------------------------------- figures
 // Cells and weights the structure implies (64-bit, so that no structure within the ranges

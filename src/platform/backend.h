@@ -9,6 +9,7 @@
 enum class BackendEventKind : uint8_t {
     MOUSE_MOVE,    // x, y on the 640 x 480 surface
     MOUSE_BUTTON,  // button (1 left, 2 right), down
+    MOUSE_WHEEL,   // y notches: positive away from the user, negative towards
     KEY_BYTES,     // bytes: one keystroke as queue bytes (one byte, or 0 and a scan code)
     CLOSE,         // the window's close button
     EXPOSED,       // the window must be drawn again

@@ -121,7 +121,7 @@ void parseLine(const std::string& line, int lineNumber, uint64_t& time,
     if (command == "wait") {
         time += static_cast<uint64_t>(numbers(parsed, 1, 0, 1LL << 40, lineNumber, line)[0]);
         expectedWords = 1;
-    } else if (command == "move" || command == "click") {
+    } else if (command == "move" || command == "click" || command == "tap") {
         auto xy = numbers(parsed, 2, -32768, 32767, lineNumber, line);
         ScriptEvent& move = add(time, ScriptAction::MOVE);
         move.x = static_cast<int>(xy[0]);
@@ -134,7 +134,17 @@ void parseLine(const std::string& line, int lineNumber, uint64_t& time,
             time += 2 * CLICK_STEP_MS;
             add(time, ScriptAction::RELEASE).button = button;
             expectedWords = parsed.words.size() > 2 ? 3 : 2;
+        } else if (command == "tap") {
+            int button = parsed.words.size() > 2 ? parseButton(parsed.words[2]) : 1;
+            if (button == 0) badLine(lineNumber, line, "button must be left or right");
+            add(time, ScriptAction::PRESS).button = button;
+            add(time, ScriptAction::RELEASE).button = button;
+            expectedWords = parsed.words.size() > 2 ? 3 : 2;
         }
+    } else if (command == "wheel") {
+        add(time, ScriptAction::WHEEL).notches =
+            static_cast<int>(numbers(parsed, 1, -1000, 1000, lineNumber, line)[0]);
+        expectedWords = 1;
     } else if (command == "press" || command == "release") {
         int button = parsed.words.empty() ? 0 : parseButton(parsed.words[0]);
         if (button == 0) badLine(lineNumber, line, "button must be left or right");
@@ -213,6 +223,10 @@ bool takeDueEvent(BackendEvent& event) {
                 event.kind = BackendEventKind::MOUSE_BUTTON;
                 event.button = scripted.button;
                 event.down = scripted.action == ScriptAction::PRESS;
+                break;
+            case ScriptAction::WHEEL:
+                event.kind = BackendEventKind::MOUSE_WHEEL;
+                event.y = scripted.notches;
                 break;
             case ScriptAction::KEYS:
                 if (scripted.text.empty()) break;

@@ -210,6 +210,13 @@ void translate(const SDL_Event& event) {
         case SDL_MOUSEBUTTONUP:
             translateMouseButton(event.button);
             break;
+        case SDL_MOUSEWHEEL: {
+            BackendEvent wheel{BackendEventKind::MOUSE_WHEEL};
+            wheel.y =
+                event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            if (wheel.y != 0) sdl.pending.push_back(wheel);
+            break;
+        }
         case SDL_KEYDOWN:
             translateKeyDown(event.key);
             break;

@@ -17,6 +17,8 @@ namespace {
 // ---------------------------------------------------------------- state
 constexpr int CURSOR_SIZE = 16;               // the graphics cursor is 16 x 16 pixels
 constexpr int KEY_QUEUE_CAPACITY = 256;       // bytes waiting to be read
+constexpr int MAX_WHEEL_NOTCHES = 32767;      // the wheel count is kept in 16 bits
+constexpr int PRESS_QUEUE_CAPACITY = 64;      // presses kept until the program takes them
 constexpr int FRAMES_PER_SECOND = 60;         // presents are limited to this rate
 constexpr uint64_t TICKS_PER_DAY = 0x1800B0;  // the BIOS counter wraps at midnight
 
@@ -27,13 +29,22 @@ constexpr uint16_t DEFAULT_ARROW[32] = {
     0x7E00, 0x7F00, 0x7F80, 0x7C00, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000,
 };
 
+// A press of one button, with the position where it happened.
+struct PendingPress {
+    int bit;  // 1 left, 2 right
+    int x, y;
+};
+
 struct MouseDriver {
     int visibility = -1;       // visible at 0; hide lowers, show raises up to 0
     int x = SCREEN_WIDTH / 2;  // position in screen pixels, inside the range
     int y = SCREEN_HEIGHT / 2;
-    int buttons = 0;           // bit 0 left, bit 1 right
-    int pressedSinceRead = 0;  // buttons pressed since the program last read them
-    int xMin = 0, yMin = 0;    // range the position is clamped to
+    int buttons = 0;                             // bit 0 left, bit 1 right: the buttons down now
+    PendingPress presses[PRESS_QUEUE_CAPACITY];  // presses not yet taken, oldest first (ring)
+    int pressHead = 0;                           // index of the oldest
+    int pressCount = 0;                          // presses waiting
+    int wheel = 0;           // wheel notches not yet taken (positive away from the user)
+    int xMin = 0, yMin = 0;  // range the position is clamped to
     int xMax = SCREEN_WIDTH - 1, yMax = SCREEN_HEIGHT - 1;
     uint16_t masks[32] = {};           // 16 screen-mask rows, then 16 cursor-mask rows
     int hotX = 0, hotY = 0;            // hot spot inside the 16 x 16 cursor
@@ -87,6 +98,33 @@ void clampMouseToRange() {
 
 void pumpEvents(bool idleWhenQuiet);
 
+constexpr int ANY_PRESS = 3;
+
+bool pressWaiting(int bit) {
+    for (int i = 0; i < mouse.pressCount; ++i) {
+        if (mouse.presses[(mouse.pressHead + i) % PRESS_QUEUE_CAPACITY].bit == bit) return true;
+    }
+    return false;
+}
+
+// Removes and returns the oldest waiting press of a button in `bits` ({0} when there is none).
+PendingPress takeOldestPress(int bits) {
+    for (int i = 0; i < mouse.pressCount; ++i) {
+        const int index = (mouse.pressHead + i) % PRESS_QUEUE_CAPACITY;
+        const PendingPress press = mouse.presses[index];
+        if ((press.bit & bits) == 0) continue;
+        for (int j = i; j > 0; --j) {  // close the gap from the oldest side
+            const int to = (mouse.pressHead + j) % PRESS_QUEUE_CAPACITY;
+            const int from = (mouse.pressHead + j - 1) % PRESS_QUEUE_CAPACITY;
+            mouse.presses[to] = mouse.presses[from];
+        }
+        mouse.pressHead = (mouse.pressHead + 1) % PRESS_QUEUE_CAPACITY;
+        --mouse.pressCount;
+        return press;
+    }
+    return {0, 0, 0};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- mouse driver
@@ -122,9 +160,49 @@ void mouseDriverState(int& x, int& y, int& buttons) {
     pumpEvents(true);
     x = mouse.x;
     y = mouse.y;
-    // A click shorter than the program's polling interval is still seen, once, as a press.
-    buttons = mouse.buttons | mouse.pressedSinceRead;
-    mouse.pressedSinceRead = 0;
+    buttons = mouse.buttons;
+}
+
+// The oldest press not yet taken makes its button count as down, once: a click shorter than the
+// polling interval is seen, and quick clicks are seen one by one, each where it happened. A
+// press whose button is still held is taken with the other buttons held now (a chord); with no
+// press waiting, the buttons held now are what the program sees.
+MousePresses mouseDriverTakePresses() {
+    pumpEvents(true);
+    MousePresses taken;
+    taken.x = mouse.x;
+    taken.y = mouse.y;
+    if (mouse.pressCount == 0) {
+        taken.buttons = mouse.buttons;
+        return taken;
+    }
+    const PendingPress press = takeOldestPress(ANY_PRESS);
+    taken.fresh = true;
+    // Its button may be down again for a later press: then this one is over.
+    if ((mouse.buttons & press.bit) != 0 && !pressWaiting(press.bit)) {
+        taken.buttons = mouse.buttons;
+        // The other buttons of a chord are taken with it: their presses are part of this one.
+        const int others = mouse.buttons & ~press.bit;
+        for (int bit = 1; bit <= 2; bit <<= 1) {
+            if ((others & bit) != 0) takeOldestPress(bit);
+        }
+    } else {  // already released: the click is where it began
+        taken.buttons = press.bit;
+        taken.x = press.x;
+        taken.y = press.y;
+    }
+    return taken;
+}
+
+int mouseDriverButtonsNow() {
+    return mouse.buttons;
+}
+
+int mouseDriverTakeWheel() {
+    pumpEvents(false);
+    const int notches = mouse.wheel;
+    mouse.wheel = 0;
+    return notches;
 }
 
 void mouseDriverSetPosition(int x, int y) {
@@ -166,6 +244,10 @@ bool keyboardHit() {
     return keys.count > 0;
 }
 
+bool keyboardQueued() {
+    return keys.count > 0;
+}
+
 int keyboardRead() {
     while (keys.count == 0)
         pumpEvents(true);
@@ -184,7 +266,9 @@ void keyboardPush(uint8_t byte) {
 
 void resetInputState() {
     mouse.buttons = 0;
-    mouse.pressedSinceRead = 0;
+    mouse.pressHead = 0;
+    mouse.pressCount = 0;
+    mouse.wheel = 0;
     keys.head = 0;
     keys.count = 0;
 }
@@ -298,11 +382,23 @@ bool applyEvent(const BackendEvent& event) {
             clampMouseToRange();
             return false;
         case BackendEventKind::MOUSE_BUTTON: {
-            int bit = event.button == 2 ? 2 : event.button == 1 ? 1 : 0;
-            mouse.buttons = event.down ? (mouse.buttons | bit) : (mouse.buttons & ~bit);
-            if (event.down) mouse.pressedSinceRead |= bit;
+            if (event.button != 1 && event.button != 2) return false;
+            const int bit = event.button;
+            if (event.down && (mouse.buttons & bit) == 0) {
+                mouse.buttons |= bit;
+                if (mouse.pressCount < PRESS_QUEUE_CAPACITY) {  // a full queue drops the press
+                    const int tail = (mouse.pressHead + mouse.pressCount) % PRESS_QUEUE_CAPACITY;
+                    mouse.presses[tail] = {bit, mouse.x, mouse.y};
+                    ++mouse.pressCount;
+                }
+            } else if (!event.down && (mouse.buttons & bit) != 0) {
+                mouse.buttons &= ~bit;
+            }
             return false;
         }
+        case BackendEventKind::MOUSE_WHEEL:
+            mouse.wheel = std::clamp(mouse.wheel + event.y, -MAX_WHEEL_NOTCHES, MAX_WHEEL_NOTCHES);
+            return false;
         case BackendEventKind::KEY_BYTES:
             for (int i = 0; i < event.byteCount && i < 2; ++i)
                 keyboardPush(event.bytes[i]);

@@ -18,9 +18,27 @@ int mouseDriverReset();
 void mouseDriverShow();
 void mouseDriverHide();
 bool mouseDriverCursorVisible();
-// Position and buttons (bit 0 left, bit 1 right) after pumping the backend. A button pressed
-// and released again since the last read is reported down once, so no click is lost.
+// The driver keeps, besides the buttons down now, the presses the program has not taken yet, in
+// order, each with its button and position. Reading the state never takes a press.
+//
+// Position and the buttons down now (bit 0 left, bit 1 right), after pumping the backend.
 void mouseDriverState(int& x, int& y, int& buttons);
+// What a loop asking for the buttons sees: the oldest press not yet taken, once (with the other
+// buttons held now when its own is still held), else the buttons held now. `fresh` tells that a
+// press was taken (not a hold already seen); x, y are the press position of a click that is
+// already over, else the pointer's position now.
+struct MousePresses {
+    int buttons = 0;
+    bool fresh = false;
+    int x = 0, y = 0;
+};
+MousePresses mouseDriverTakePresses();
+// The buttons held as of the last pump, without pumping (for a check between two pumps that
+// must not cost a poll of the virtual clock).
+int mouseDriverButtonsNow();
+// The wheel notches turned since last asked (positive away from the user); the count starts
+// again at 0.
+int mouseDriverTakeWheel();
 // Moves the cursor (and warps the real pointer), clamped to the range.
 void mouseDriverSetPosition(int x, int y);
 void mouseDriverSetRange(int xmin, int ymin, int xmax, int ymax);
@@ -36,6 +54,8 @@ void mouseDriverSetTextCursor(uint16_t screenMask, uint16_t cursorMask);
 // keyboardHit pumps the backend without the idle sleep, so the Escape polls of a long
 // computation cost next to nothing; the waits (keyboardRead, the mouse reads) do sleep.
 bool keyboardHit();
+// True when bytes are queued as of the last pump (no pump: for a check right after another read).
+bool keyboardQueued();
 int keyboardRead();  // waits (pumping) until a byte is there
 void keyboardPush(uint8_t byte);
 

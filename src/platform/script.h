@@ -21,6 +21,7 @@ enum class ScriptAction : uint8_t {
     PRESS,
     RELEASE,
     KEYS,
+    WHEEL,
     SCREENSHOT,
     TEXT_SCREENSHOT,
     CLOSE
@@ -32,15 +33,20 @@ struct ScriptEvent {
     int x = 0, y = 0;  // MOVE
     int button = 0;    // PRESS, RELEASE: 1 left, 2 right
     std::string text;  // KEYS: queue bytes; SCREENSHOT: PNG path
+    int notches = 0;   // WHEEL: positive away from the user
 };
 
 // Replaces the script and restarts the virtual clock at 0.
 void loadScript(const std::vector<ScriptEvent>& events);
 // Parses a script text, one command a line, '#' comments:
 //   wait MS | move X Y | press left|right | release left|right | click X Y [left|right]
-//   key N (a byte) | ext N (0 then scan code N) | type TEXT | shot PATH | textshot PATH | close
+//   tap X Y [left|right] | wheel N | key N (a byte) | ext N (0 then scan code N) | type TEXT
+//   shot PATH | textshot PATH | close
 // Each command happens at the current script time; `wait` advances it; `click` is a move, a
 // press 20 ms later and a release 20 ms after that, and the script time moves on to the release.
+// `tap` is a click as a touchpad makes it: the move, the press and the release all at once, so
+// one poll sees the press and the release together. `wheel` turns the wheel N notches (negative:
+// towards the user).
 // TEXT is typed byte for byte (code page 437); a line whose first non-blank is '#' is a comment.
 // Throws std::invalid_argument on a bad line.
 std::vector<ScriptEvent> parseScript(const std::string& text);

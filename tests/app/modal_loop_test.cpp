@@ -1,69 +1,46 @@
-// The click tables of the work modes: the first row whose area, buttons and repeat condition
-// hold acts.
+// The click tables of the work modes and the menu dispatcher.
 #include <gtest/gtest.h>
 
 #include "app/explorer.h"
 #include "app/menu_commands.h"
 #include "app/modal_loop.h"
+#include "app/parameter_edit.h"
 #include "app/workmode.h"
+#include "engine/net.h"
 #include "support/headless.h"
 
 namespace {
 
-void nothing(int16_t) {}
-
-const ClickRow ROWS[] = {
-    {{10, 10, 20, 20}, STRICTLY_INSIDE, ANY_BUTTON, REPEAT_ANY, nothing},     // 0
-    {{10, 10, 30, 30}, EDGES_INCLUDED, LEFT_OR_RIGHT, REPEAT_IDLE, nothing},  // 1
-    {{10, 10, 30, 30}, EDGES_INCLUDED, ANY_BUTTON, REPEAT_EPOCHS, nothing},   // 2
-    {{40, 40, 50, 50}, EDGES_INCLUDED, LEFT_BUTTON, REPEAT_IDLE, nothing},    // 3
-};
-
-int rowFor(int x, int y, int16_t buttons, int16_t held) {
-    const ClickRow* row = findClickRow(ROWS, 4, x, y, buttons, held);
-    return row == nullptr ? -1 : static_cast<int>(row - ROWS);
-}
-
-TEST(ClickTable, FirstMatchingRowActs) {
-    const struct {
-        int x, y;
-        int16_t buttons, held;
-        int row;
-    } cases[] = {
-        {15, 15, MOUSE_BOTH, REPEAT_CELL, 0},    // any buttons, any repeat
-        {10, 15, MOUSE_LEFT, REPEAT_IDLE, 1},    // the strict row's edge goes to the next row
-        {10, 15, MOUSE_BOTH, REPEAT_IDLE, 2},    // both buttons skip a left-or-right row
-        {25, 25, MOUSE_LEFT, REPEAT_EPOCHS, 2},  // a stepper's own repeat
-        {25, 25, MOUSE_LEFT, REPEAT_PAGE, -1},   // another field's repeat: no row
-        {30, 30, MOUSE_RIGHT, REPEAT_IDLE, 1},   // inclusive edges
-        {45, 45, MOUSE_RIGHT, REPEAT_IDLE, -1},  // a left-only row
-        {45, 45, MOUSE_LEFT, REPEAT_IDLE, 3},   {60, 60, MOUSE_LEFT, REPEAT_IDLE, -1},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(rowFor(c.x, c.y, c.buttons, c.held), c.row) << c.x << "," << c.y;
-}
-
-// The Explorer's table: the network window first, PAGE only strictly inside, the buttons with
-// the left button alone.
+// The Explorer's table: the network window's rows first (one per editable cell, alpha, the
+// decision parameter, the rest of the window), then the panel's rows; PAGE only strictly inside,
+// the buttons with the left button alone.
 TEST(ClickTable, ExplorerRowsInOrder) {
-    auto row = [](int x, int y, int16_t buttons, int16_t held) {
-        const ClickRow* r =
-            findClickRow(EXPLORER_CLICK_ROWS, EXPLORER_CLICK_ROW_COUNT, x, y, buttons, held);
-        return r == nullptr ? 0 : static_cast<int>(r - EXPLORER_CLICK_ROWS) + 1;
+    ClickRows rows;
+    appendNetworkValueRows(rows);
+    const int networkRows = static_cast<int>(rows.size());
+    EXPECT_EQ(networkRows, 3 * netDefinition.numModules + 3);
+    rows.insert(rows.end(), EXPLORER_CLICK_ROWS, EXPLORER_CLICK_ROWS + EXPLORER_CLICK_ROW_COUNT);
+    // 0 for no row, 1.. for the panel's rows, -1 for the network window's.
+    auto row = [&](int x, int y, int16_t buttons, int16_t held) {
+        const ClickRow* r = findClickRow(rows.data(), static_cast<int>(rows.size()), x, y, buttons,
+                                         HoldRecord{held, NO_CELL});
+        if (r == nullptr) return 0;
+        const int index = static_cast<int>(r - rows.data());
+        return index < networkRows ? -1 : index - networkRows + 1;
     };
-    EXPECT_EQ(EXPLORER_CLICK_ROW_COUNT, 15);
-    EXPECT_EQ(row(300, 150, MOUSE_BOTH, REPEAT_ALPHA), 1);
+    EXPECT_EQ(EXPLORER_CLICK_ROW_COUNT, 14);
+    EXPECT_EQ(row(300, 150, MOUSE_BOTH, REPEAT_ALPHA), -1);
     EXPECT_EQ(row(40, 150, MOUSE_LEFT, REPEAT_IDLE), 0);
-    EXPECT_EQ(row(100, 310, MOUSE_BOTH, REPEAT_IDLE), 2);
+    EXPECT_EQ(row(100, 310, MOUSE_BOTH, REPEAT_IDLE), 1);
     EXPECT_EQ(row(100, 353, MOUSE_BOTH, REPEAT_IDLE), 0);
-    EXPECT_EQ(row(277, 355, MOUSE_LEFT, REPEAT_EPOCHS), 10);
+    EXPECT_EQ(row(277, 355, MOUSE_LEFT, REPEAT_EPOCHS), 9);
     EXPECT_EQ(row(277, 385, MOUSE_LEFT, REPEAT_EPOCHS), 0);
-    EXPECT_EQ(row(397, 437, MOUSE_RIGHT, REPEAT_PAGE), 12);
+    EXPECT_EQ(row(397, 437, MOUSE_RIGHT, REPEAT_PAGE), 11);
     EXPECT_EQ(row(420, 437, MOUSE_RIGHT, REPEAT_IDLE), 0);
-    EXPECT_EQ(row(242, 412, MOUSE_LEFT, REPEAT_IDLE), 13);
+    EXPECT_EQ(row(242, 412, MOUSE_LEFT, REPEAT_IDLE), 12);
     EXPECT_EQ(row(242, 412, MOUSE_RIGHT, REPEAT_IDLE), 0);
-    EXPECT_EQ(row(344, 420, MOUSE_LEFT, REPEAT_IDLE), 14);
-    EXPECT_EQ(row(240, 445, MOUSE_LEFT, REPEAT_IDLE), 15);
+    EXPECT_EQ(row(344, 420, MOUSE_LEFT, REPEAT_IDLE), 13);
+    EXPECT_EQ(row(240, 445, MOUSE_LEFT, REPEAT_IDLE), 14);
 }
 
 }  // namespace

@@ -66,7 +66,6 @@ TEST_F(StructureEditor, CoupledCellsFollowAndCancelRestoresEverything) {
         step(SIZE_X, US2_Y, "right") + step(MASK_X, UC1_Y) + "shot " + shot + "\n" + CANCEL);
     EXPECT_TRUE(screentest::shotMatchesGolden(shot, "structure_editor"));
     EXPECT_TRUE(filetest::snapshotNet() == before);
-    EXPECT_EQ(explorerState.autoRepeat, REPEAT_IDLE);
     EXPECT_TRUE(
         screenMatchesGolden("structure_editor_after_cancel"));  // the network window as it was
 }

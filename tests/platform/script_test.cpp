@@ -24,13 +24,15 @@ void openSurface() {
 }
 
 std::string describe(const ScriptEvent& e) {
-    static const char* names[] = {"move", "press", "release", "keys", "shot", "textshot", "close"};
+    static const char* names[] = {"move",  "press", "release",  "keys",
+                                  "wheel", "shot",  "textshot", "close"};
     std::string text = std::to_string(e.atMs) + " " + names[static_cast<int>(e.action)];
     if (e.action == ScriptAction::MOVE)
         text += " " + std::to_string(e.x) + "," + std::to_string(e.y);
     if (e.action == ScriptAction::PRESS || e.action == ScriptAction::RELEASE) {
         text += " " + std::to_string(e.button);
     }
+    if (e.action == ScriptAction::WHEEL) text += " " + std::to_string(e.notches);
     for (unsigned char c : e.text)
         text += " " + std::to_string(c);
     return text;
@@ -44,25 +46,27 @@ std::vector<std::string> describeAll(const std::string& script) {
 }
 
 TEST(ParseScript, CommandsHappenAtTheScriptTime) {
-    EXPECT_EQ(
-        describeAll("# a comment\n"
-                    "move 5 6\n"
-                    "wait 265\n"
-                    "press left\n"
-                    "  release right  \n"
-                    "click 10 20\n"
-                    "click 1 2 right\n"
-                    "key 27\n"
-                    "ext 80\n"
-                    "type a b\n"
-                    "shot out/x.png\n"
-                    "textshot t.png\n"
-                    "close\n"),
-        (std::vector<std::string>{"0 move 5,6", "265 press 1", "265 release 2", "265 move 10,20",
-                                  "285 press 1", "305 release 1", "305 move 1,2", "325 press 2",
-                                  "345 release 2", "345 keys 27", "345 keys 0 80",
-                                  "345 keys 97 32 98", "345 shot 111 117 116 47 120 46 112 110 103",
-                                  "345 textshot 116 46 112 110 103", "345 close"}));
+    EXPECT_EQ(describeAll("# a comment\n"
+                          "move 5 6\n"
+                          "wait 265\n"
+                          "press left\n"
+                          "  release right  \n"
+                          "click 10 20\n"
+                          "click 1 2 right\n"
+                          "tap 3 4\n"
+                          "wheel -2\n"
+                          "key 27\n"
+                          "ext 80\n"
+                          "type a b\n"
+                          "shot out/x.png\n"
+                          "textshot t.png\n"
+                          "close\n"),
+              (std::vector<std::string>{
+                  "0 move 5,6", "265 press 1", "265 release 2", "265 move 10,20", "285 press 1",
+                  "305 release 1", "305 move 1,2", "325 press 2", "345 release 2", "345 move 3,4",
+                  "345 press 1", "345 release 1", "345 wheel -2", "345 keys 27", "345 keys 0 80",
+                  "345 keys 97 32 98", "345 shot 111 117 116 47 120 46 112 110 103",
+                  "345 textshot 116 46 112 110 103", "345 close"}));
 }
 
 TEST(ParseScript, RefusesBadLines) {
@@ -104,15 +108,30 @@ TEST(VirtualClock, DelaysAdvanceByTheirLengthAndStillDeliverEvents) {
 
 // The press and the release come in one pump, and that pump is a keyboard poll: the program's
 // next mouse read still sees the button down once.
-TEST(VirtualClock, AFastClickIsSeenPressedOnce) {
+// Presses and releases that one poll sees together are clicks, each taken once, in order and at
+// its own position, by whoever asks for the buttons; reading the state takes none of them.
+TEST(VirtualClock, FastClicksAreTakenOnceEachWhereTheyHappened) {
     openSurface();
-    loadScript(parseScript("press left\nrelease left\nwait 10\nmove 0 0\n"));
+    loadScript(
+        parseScript("tap 10 20\ntap 30 40 right\nmove 50 60\npress left\n"
+                    "wait 10\nmove 0 0\n"));
     EXPECT_FALSE(keyboardHit());
-    int x, y, first, second;
-    mouseDriverState(x, y, first);
-    mouseDriverState(x, y, second);
-    EXPECT_EQ(first, 1);
-    EXPECT_EQ(second, 0);
+    int x, y, buttons;
+    mouseDriverState(x, y, buttons);
+    EXPECT_EQ(buttons, 1) << "the state is the left button held now";
+    const MousePresses first = mouseDriverTakePresses();
+    const MousePresses second = mouseDriverTakePresses();
+    const MousePresses third = mouseDriverTakePresses();
+    const MousePresses held = mouseDriverTakePresses();
+    EXPECT_EQ(first.buttons, 1);
+    EXPECT_EQ(first.x * 1000 + first.y, 10020);
+    EXPECT_EQ(second.buttons, 2);
+    EXPECT_EQ(second.x * 1000 + second.y, 30040);
+    EXPECT_TRUE(first.fresh && second.fresh && third.fresh);
+    EXPECT_EQ(third.buttons, 1);
+    EXPECT_EQ(third.x * 1000 + third.y, 50060) << "a held press is where the pointer is";
+    EXPECT_EQ(held.buttons, 1);
+    EXPECT_FALSE(held.fresh) << "the same hold, seen again";
     clearScript();
 }
 

@@ -89,10 +89,14 @@ private:
             }
         } else if (kind < 40) {
             at(events, ScriptAction::MOVE, x, y);
-        } else if (kind < 65) {  // a click
+        } else if (kind < 55) {  // a click
             at(events, ScriptAction::MOVE, x, y);
             at(events, ScriptAction::PRESS, 0, 0, button);
             at(events, ScriptAction::RELEASE, 0, 0, button);
+        } else if (kind < 65) {  // a touchpad's tap: press and release seen by one poll
+            at(events, ScriptAction::MOVE, x, y);
+            at(events, ScriptAction::PRESS, 0, 0, button);
+            events.push_back(ScriptEvent{time_, ScriptAction::RELEASE, 0, 0, button, ""});
         } else if (kind < 75) {  // a held button, moved while held (a stepper, a drag)
             at(events, ScriptAction::MOVE, x, y);
             at(events, ScriptAction::PRESS, 0, 0, button);
@@ -109,8 +113,13 @@ private:
             at(events, ScriptAction::RELEASE, 0, 0, below(2) + 1);
             at(events, ScriptAction::RELEASE, 0, 0, 1);
             at(events, ScriptAction::RELEASE, 0, 0, 2);
-        } else {
+        } else if (kind < 97) {
             at(events, ScriptAction::KEYS, 0, 0, 0, key());
+        } else {  // a burst of typing, as of a command line typed where nothing listens
+            std::string burst;
+            for (int keys = 2 + below(12); keys > 0; --keys)
+                burst += key();
+            at(events, ScriptAction::KEYS, 0, 0, 0, burst);
         }
     }
 
@@ -225,7 +234,8 @@ void checkSound(Mode mode) {
 void onEvent(const ScriptEvent& event) {
     if (event.action == ScriptAction::SCREENSHOT || event.action == ScriptAction::TEXT_SCREENSHOT)
         return;
-    static const char* const names[] = {"move", "press", "release", "keys", "", "", "close"};
+    static const char* const names[] = {"move",  "press", "release", "keys",
+                                        "wheel", "",      "",        "close"};
     observer.recent += std::string(" ") + names[static_cast<int>(event.action)] + "@" +
                        std::to_string(event.x) + "," + std::to_string(event.y);
     if (observer.recent.size() > 300) observer.recent.erase(0, observer.recent.size() - 300);
@@ -238,8 +248,10 @@ void onEvent(const ScriptEvent& event) {
 // The start of a pass of a mode's loop, where no action is under way: a known mode, a sound
 // state, and when only plain pointer moves came since the last pass (no button down, no run),
 // the same net, patterns and definition.
-void onIdlePass(const ModeLoop& loop) {
-    const Mode mode = modeOf(loop);
+void onIdlePass(const ClickLoop& loop) {
+    const ModeLoop* modeLoop = runningModeLoop();
+    if (modeLoop == nullptr || loop.rows != modeLoop->rows) return;  // a dialog's loop
+    const Mode mode = modeOf(*modeLoop);
     if (mode == Mode::UNKNOWN) fault("the program is in no known mode");
     if (observer.events == observer.eventsAtCheck) return;  // nothing new came
     observer.eventsAtCheck = observer.events;
@@ -304,7 +316,7 @@ RunResult randomRun(uint64_t seed, size_t count) {
     }
     observer = Observer{};
     setScriptEventHook(onEvent);
-    modalLoopPassHook = onIdlePass;
+    clickLoopPassHook = onIdlePass;
     RunResult result;
     uint64_t offset = 0;  // virtual time of the events already delivered
     for (;;) {
@@ -338,7 +350,7 @@ RunResult randomRun(uint64_t seed, size_t count) {
         }
     }
     setScriptEventHook(nullptr);
-    modalLoopPassHook = nullptr;
+    clickLoopPassHook = nullptr;
     clearScript();
     confineWritesTo("");
     fs::current_path(home);
