@@ -7,7 +7,7 @@ DORV_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libpng-dev libvterm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  hershey-fonts-data kbd
+  hershey-fonts-data kbd console-data
   xvfb xauth xdotool x11-apps
   clang-format python3
   openmpi-bin libopenmpi-dev

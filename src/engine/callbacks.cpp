@@ -1,5 +1,6 @@
 // The engine's callbacks and their defaults.
 #include "engine/callbacks.h"
+#include "platform/day_clock.h"
 
 #include <chrono>
 #include <cstdio>
@@ -10,20 +11,9 @@ EngineCallbacks engineCallbacks;
 
 namespace {
 
-constexpr double TICKS_PER_SECOND = 1193182.0 / 65536.0;
-
 // Ticks since local midnight from the system clock.
 uint32_t systemTimerTicks() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const long long millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000;
-    const double sinceMidnight =
-        local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + millis / 1000.0;
-    return static_cast<uint32_t>(sinceMidnight * TICKS_PER_SECOND);
+    return biosTicksFromMillis(millisSinceLocalMidnight());
 }
 
 }  // namespace

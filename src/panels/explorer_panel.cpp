@@ -28,7 +28,6 @@ constexpr const char* FLAG_LABELS[3] = {"S-plane displaying", "C-plane displayin
                                         "Weight displaying"};
 constexpr Rect TRAIN_TYPE_VALUE{282, 300, 344, 315};
 constexpr Rect NET_INPUT_VALUE{282, 315, 344, 330};
-constexpr Rect EPOCHS_VALUE{314, 345, 344, 365};
 constexpr Rect CURRENT_MODULE_VALUE{314, 375, 344, 395};
 constexpr Rect NET_INPUT_WINDOW{368, 270, 488, 460};
 constexpr Rect IDENTIFY_WINDOW{503, 270, 623, 460};
@@ -60,6 +59,18 @@ void value(const Rect& area, int x, int y, const std::string& s, int horiz = LEF
 
 std::string number(int n) {
     return std::to_string(n);
+}
+
+// A count shown right-justified at x in `area`: in full when its strokes (which reach up to four
+// pixels past the measured width) fit between the area's left edge and x, else in thousands
+// ("10K" for the 10000 epochs that five digits cannot show there).
+std::string countThatFits(int n, const Rect& area, int x) {
+    const std::string full = number(n);
+    const DrawSettings settings = saveDrawSettings();
+    selectSmallFont(4, RIGHT_TEXT, CENTER_TEXT);
+    const bool fits = area.x1 + textWidth(full) + 4 <= x;
+    restoreDrawSettings(settings);
+    return fits || n % 1000 != 0 ? full : number(n / 1000) + "K";
 }
 
 std::string percent(float value) {
@@ -180,7 +191,8 @@ void drawLastRecognitionBox() {
 }
 
 void drawEpochsValue() {
-    value(EPOCHS_VALUE, 340, 355, number(explorerState.epochs), RIGHT_TEXT);
+    const int epochs = explorerState.epochs;
+    value(EPOCHS_VALUE_AREA, 340, 355, countThatFits(epochs, EPOCHS_VALUE_AREA, 340), RIGHT_TEXT);
 }
 
 void drawEpochsBox() {

@@ -17,6 +17,8 @@ constexpr Rect WEIGHT_AREA{29, 390, 198, 402};
 constexpr Rect TRAIN_TYPE_AREA{212, 303, 342, 315};
 constexpr Rect NET_INPUT_AREA{212, 316, 342, 328};
 constexpr Rect EPOCHS_BOX{210, 345, 344, 365};
+// The area cleared for the 'Num. of epoches' value.
+constexpr Rect EPOCHS_VALUE_AREA{312, 345, 344, 365};
 constexpr Rect CURRENT_MODULE_BOX{210, 375, 344, 395};
 constexpr Rect PAGE_BUTTON{374, 430, 420, 445};  // hit strictly inside
 constexpr Rect VIEW_BUTTON{210, 405, 275, 420};

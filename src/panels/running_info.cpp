@@ -1,6 +1,7 @@
 // The 'Running Information' window.
 #include "panels/running_info.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -30,6 +31,7 @@ constexpr Rect ELAPSED_AREA{207, 295, 287, 308};
 constexpr int LABEL_X = 107;
 constexpr int SEPARATOR_X = 202;
 constexpr int NUMBER_X = 222;
+constexpr int16_t COUNTER_LEFT = 206;  // a counter's refill starts here, right of the ':'
 constexpr int TOTAL_X = 245;
 
 // Draws `text` at (x, y) in the small font, size 4, top-aligned, with the cursor hidden; the
@@ -56,11 +58,22 @@ void drawLabel(int y, const char* label, int colour) {
     drawText(SEPARATOR_X, y, ":", colour);
 }
 
+int textWidthAtSize4(const std::string& text) {
+    const DrawSettings settings = saveDrawSettings();
+    selectSmallFont(4, LEFT_TEXT, TOP_TEXT);
+    const int width = textWidth(text);
+    restoreDrawSettings(settings);
+    return width;
+}
+
 void showCounter(const Rect& area, int y, int n) {
-    // Three digits end one pixel right of the value area; the refill covers that column too, so
-    // that a shorter value leaves no ink of a longer one behind.
-    fillRect({area.x1, area.y1, static_cast<int16_t>(area.x2 + 1), area.y2}, LIGHTBLUE);
-    drawText(NUMBER_X, y, formatNumber("%3d", n), LIGHTRED);
+    // Three digits end one pixel right of the value area; the refill covers that column too, and
+    // reaches left to just after the ':' for the longer counts (1000 epochs and more), which end
+    // where three digits end, so that no count leaves ink outside what is refilled for it.
+    fillRect({COUNTER_LEFT, area.y1, static_cast<int16_t>(area.x2 + 1), area.y2}, LIGHTBLUE);
+    const std::string text = formatNumber("%3d", n);
+    const int x = NUMBER_X - std::max(0, textWidthAtSize4(text) - textWidthAtSize4("000"));
+    drawText(x, y, text, LIGHTRED);
 }
 
 // A counter row's label, white with its total when active, light grey without otherwise.

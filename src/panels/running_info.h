@@ -27,6 +27,8 @@ constexpr int RUNNING_INFO_Y = 78;
 // Opens the window over the saved screen and draws its whole layout; null (and nothing drawn)
 // when the screen beneath could not be saved.
 SavedArea openRunningInformation(RunRows rows);
+// The area a counter of the window is refilled over before it is drawn, the Epoch count's.
+constexpr Rect EPOCH_COUNT_AREA{206, 161, 242, 174};
 void showActivity(int kind);
 void showCurrentTest(int n);
 void showTrainedModule(int n);

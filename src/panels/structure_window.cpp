@@ -97,9 +97,25 @@ void drawSideWindows() {
 }
 
 // A figure right-justified in its refilled value area.
-void putFigure(const Rect& area, int x, int y, const std::string& text) {
+// A figure right-justified at x inside its value area: in full when its digits fit between the
+// area's left edge and x, else in kilo-, mega- or gigabyte units (of 1024) so that no ink falls
+// outside what is cleared for it, whatever the machine's memory.
+std::string figureThatFits(long long value, int width) {
+    static const char* const UNITS[] = {"", "K", "M", "G", "T"};
+    const DrawSettings settings = saveDrawSettings();
+    selectSmallFont(FONT_SIZE, RIGHT_TEXT, CENTER_TEXT);
+    std::string text;
+    for (int unit = 0; unit < 5; ++unit, value /= 1024) {
+        text = std::to_string(value) + UNITS[unit];
+        if (textWidth(text) <= width) break;
+    }
+    restoreDrawSettings(settings);
+    return text;
+}
+
+void putFigure(const Rect& area, int x, int y, long long value) {
     fillRect(area, BLUE);
-    putText(x, y, text, WHITE, RIGHT_TEXT);
+    putText(x, y, figureThatFits(value, x - area.x1), WHITE, RIGHT_TEXT);
 }
 
 }  // namespace
@@ -154,13 +170,13 @@ int64_t structureWeightCount(const NetDefinition& d) {
     return weights;
 }
 
-int64_t (*freeHeapReader)() = readMemAvailable;
+int64_t (*freeHeapReader)() = systemFreeHeap;
 
 int64_t freeHeapBytes() {
     return freeHeapReader();
 }
 
-int64_t readMemAvailable() {
+int64_t systemFreeHeap() {
     // The engine's one reader of the system's free memory; unknown counts as none.
     const int64_t available = availableMemoryBytes();
     return available < 0 ? 0 : std::min<int64_t>(available, FREE_HEAP_LIMIT);
@@ -208,11 +224,10 @@ void drawStructureTable() {
 
 void drawMemoryFigures() {
     const NetDefinition& d = netDefinition;
-    putFigure(CELLS_AREA, 582, 85, formatted("%lld", structureCellCount(d)));
-    putFigure(WEIGHTS_AREA, 582, 104, formatted("%lld", structureWeightCount(d)));
-    putFigure(REQUESTED_AREA, 595, 200, formatted("%lld", netMemoryBytes64(d)));
-    putFigure(FREE_AREA, 595, 219,
-              formatted("%llu", availableNetMemory(freeHeapBytes(), memoryAtOpen)));
+    putFigure(CELLS_AREA, 582, 85, structureCellCount(d));
+    putFigure(WEIGHTS_AREA, 582, 104, structureWeightCount(d));
+    putFigure(REQUESTED_AREA, 595, 200, netMemoryBytes64(d));
+    putFigure(FREE_AREA, 595, 219, availableNetMemory(freeHeapBytes(), memoryAtOpen));
 }
 
 void drawStructureCell(int k, int j, int colour) {

@@ -41,9 +41,10 @@ int64_t structureWeightCount(const NetDefinition& d);
 // What the net occupied when the window was opened: a structure change gives it back.
 extern int64_t memoryAtOpen;
 // The memory the heap can still give, in bytes: what freeHeapReader says (tests put a fixed
-// figure there; the program reads MemAvailable of the system with readMemAvailable).
+// figure there; the program reads the system's free memory with systemFreeHeap, through the
+// engine's one reader of MemAvailable, capped at 2^31 - 1 and 0 when unknown).
 int64_t freeHeapBytes();
-int64_t readMemAvailable();
+int64_t systemFreeHeap();
 extern int64_t (*freeHeapReader)();
 // Memory a new net may take: the free heap plus memoryAtOpen, less a reserve of 80,000 bytes;
 // 0 when that is not positive.

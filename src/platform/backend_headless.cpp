@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/day_clock.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/script.h"
@@ -360,17 +361,7 @@ long long backendCalendarSeconds() {
 }
 
 uint32_t backendMillisSinceMidnight() {
-    if (headless.realClock) {
-        auto now = std::chrono::system_clock::now();
-        std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-        std::tm local{};
-        localtime_r(&seconds, &local);
-        auto millis =
-            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-            1000;
-        return static_cast<uint32_t>(
-            (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 + millis);
-    }
+    if (headless.realClock) return millisSinceLocalMidnight();
     return static_cast<uint32_t>((DAY_BASE_MS + headless.now) % MS_PER_DAY);
 }
 

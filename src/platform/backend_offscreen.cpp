@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/day_clock.h"
 
 namespace {
 
@@ -51,15 +52,7 @@ long long backendCalendarSeconds() {
 }
 
 uint32_t backendMillisSinceMidnight() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const long long millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000;
-    return static_cast<uint32_t>(
-        (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000LL + millis);
+    return millisSinceLocalMidnight();
 }
 
 bool backendShowsFrames() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/day_clock.h"
 #include "platform/graphics.h"
 #include "platform/textscreen.h"
 
@@ -346,12 +347,7 @@ long long backendCalendarSeconds() {
 }
 
 uint32_t backendMillisSinceMidnight() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-    return static_cast<uint32_t>(seconds * 1000 + now.tv_nsec / 1000000);
+    return millisSinceLocalMidnight();
 }
 
 bool backendShowsFrames() {

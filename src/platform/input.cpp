@@ -2,6 +2,7 @@
 //
 // Sections: state, mouse driver, keyboard, clock, pumping and presenting, frame composition.
 #include "platform/input.h"
+#include "platform/day_clock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,12 +16,11 @@
 namespace {
 
 // ---------------------------------------------------------------- state
-constexpr int CURSOR_SIZE = 16;               // the graphics cursor is 16 x 16 pixels
-constexpr int KEY_QUEUE_CAPACITY = 256;       // bytes waiting to be read
-constexpr int MAX_WHEEL_NOTCHES = 32767;      // the wheel count is kept in 16 bits
-constexpr int PRESS_QUEUE_CAPACITY = 64;      // presses kept until the program takes them
-constexpr int FRAMES_PER_SECOND = 60;         // presents are limited to this rate
-constexpr uint64_t TICKS_PER_DAY = 0x1800B0;  // the BIOS counter wraps at midnight
+constexpr int CURSOR_SIZE = 16;           // the graphics cursor is 16 x 16 pixels
+constexpr int KEY_QUEUE_CAPACITY = 256;   // bytes waiting to be read
+constexpr int MAX_WHEEL_NOTCHES = 32767;  // the wheel count is kept in 16 bits
+constexpr int PRESS_QUEUE_CAPACITY = 64;  // presses kept until the program takes them
+constexpr int FRAMES_PER_SECOND = 60;     // presents are limited to this rate
 
 // The driver's default graphics cursor: the usual arrow with its tip at (0, 0).
 constexpr uint16_t DEFAULT_ARROW[32] = {
@@ -279,8 +279,7 @@ long long calendarSeconds() {
 }
 
 uint32_t timerTicks() {
-    uint64_t ticks = uint64_t{backendMillisSinceMidnight()} * 1193182 / 65536000;
-    return static_cast<uint32_t>(std::min(ticks, TICKS_PER_DAY - 1));
+    return biosTicksFromMillis(backendMillisSinceMidnight());
 }
 
 // Each pass pumps the events (so the window stays alive and a close is seen) and sleeps at most

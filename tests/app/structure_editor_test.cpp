@@ -50,7 +50,7 @@ protected:
         freeHeapReader = fixedFreeHeap;
     }
     void TearDown() override {
-        freeHeapReader = readMemAvailable;
+        freeHeapReader = systemFreeHeap;
         ProgramTest::TearDown();
     }
 };

@@ -56,7 +56,7 @@ TEST(StructureWindow, TheLargestStructureNeedsLessThanTheFreeHeapCountsAtMost) {
         d.maskSize[k] = MAX_MASK_SIZE;
     }
     EXPECT_LT(netMemoryBytes64(d), INT32_MAX);
-    EXPECT_LE(readMemAvailable(), INT32_MAX);
+    EXPECT_LE(systemFreeHeap(), INT32_MAX);
 }
 
 TEST(StructureWindow, DefaultStructure) {
@@ -64,7 +64,7 @@ TEST(StructureWindow, DefaultStructure) {
     filetest::resetProgramState();
     freeHeapReader = fixedFreeHeap;
     drawStructureWindow();
-    freeHeapReader = readMemAvailable;
+    freeHeapReader = systemFreeHeap;
     EXPECT_EQ(memoryAtOpen, netMemoryBytes64(netDefinition));
     EXPECT_TRUE(screenMatchesGolden("structure_window"));
 }
