@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/callbacks.h"
 #include "engine/net.h"
 #include "engine/random.h"
 #include "engine/recognition.h"
@@ -18,12 +19,12 @@ namespace {
 // patterns' size) on the definition `ndf` before start-up builds its net, so that a definition
 // the run would refuse takes no time or memory first. A file that cannot be read passes here:
 // its reader reports it next.
-bool definitionSuitsRun(const std::string& ndf) {
+bool definitionSuitsRun(const std::string& ndf, const std::string& train) {
     NetDefinition peeked{};
     if (!peekNetDefinition(ndf, peeked)) return true;
     const NetDefinition kept = netDefinition;
     netDefinition = peeked;
-    const bool suits = checkOutputCells() == 0 && checkTrainSizes() == 0;
+    const bool suits = outputCellsMatch(ndf, train) && trainSizesMatch(ndf, train);
     netDefinition = kept;
     return suits;
 }
@@ -36,7 +37,7 @@ bool startEngine(const StartFiles& files, std::optional<uint32_t> seed) {
     if (!files.input.empty() && loadStartupPatterns(inputSet, files.input) != 0) return false;
     if (!files.train.empty() && loadStartupPatterns(trainSet, files.train) != 0) return false;
     if (!files.ndf.empty()) {
-        if (!definitionSuitsRun(files.ndf)) return false;
+        if (!definitionSuitsRun(files.ndf, files.train)) return false;
         if (loadStartupNetDefinition(files.ndf) != 0) return false;
     } else {
         setDefaultStructure();
@@ -68,4 +69,27 @@ bool sameFile(const std::string& a, const std::string& b) {
     const fs::path right = fs::weakly_canonical(fs::absolute(b, error), error);
     if (error) return a == b;
     return left == right;
+}
+
+bool outputCellsMatch(const std::string& netName, const std::string& trainName) {
+    const int planes = netDefinition.planeNumber[2 * netDefinition.numModules];
+    if (planes == trainSet.count) return true;
+    reportEngineError(std::string(OUTPUT_CELLS_MESSAGE) + " (the last layer of " + netName +
+                      " has " + std::to_string(planes) + " planes; " + trainName + " holds " +
+                      std::to_string(trainSet.count) + " train patterns)");
+    return false;
+}
+
+bool trainSizesMatch(const std::string& netName, const std::string& trainName) {
+    const int field = netDefinition.planeSize[0];
+    if (field == firstPatternWidth(trainSet)) return true;
+    const Pattern& first = trainSet.patterns[0];
+    const std::string size = trainSet.count == 0
+                                 ? "no patterns"
+                                 : "patterns of " + std::to_string(first.width) + " x " +
+                                       std::to_string(first.height) + " cells";
+    reportEngineError(std::string(FIELD_TRAIN_SIZE_MESSAGE) + " (" + trainName + ": " + size +
+                      "; the input layer of " + netName + ": " + std::to_string(field) + " x " +
+                      std::to_string(field) + ")");
+    return false;
 }

@@ -781,6 +781,10 @@ bool launchedByMpi() {
 
 // ---------------------------------------------------------------- the command
 int sweepCommand(const std::vector<std::string>& args) {
+    if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
+        std::printf("%s", SWEEP_USAGE);
+        return EXIT_OK;
+    }
     SweepPlan plan;
     const std::string reason = parseSweepOptions(args, plan);
     if (!reason.empty()) return sweepUsageError(reason);
