@@ -1,7 +1,5 @@
 #include "batch/evaluate.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -33,17 +31,12 @@ void say(const std::string& message) {
     reportEngineError(message);
 }
 
-bool fileExists(const std::string& name) {
-    struct stat info {};
-    return ::stat(name.c_str(), &info) == 0;
-}
-
 // The label file of a pattern file: the option, else the file beside it when there is one;
 // empty when neither.
 std::string labelFileFor(const std::string& patternFile, const std::string& option) {
     if (!option.empty()) return option;
     const std::string beside = labelsBeside(patternFile);
-    return fileExists(beside) ? beside : "";
+    return labelFileExists(beside) ? beside : "";
 }
 
 std::string answerClassName(Identification answer, const RunClasses& run) {
@@ -270,6 +263,7 @@ void recognizeEach(const std::vector<Pattern>& patterns, bool withOutputs,
 // ---------------------------------------------------------------- classes
 bool trainClasses(const std::string& trainFile, const std::string& labelsOption, RunClasses& run) {
     run = RunClasses{};
+    run.trainFile = trainFile;
     const std::string labelsFile = labelFileFor(trainFile, labelsOption);
     if (labelsFile.empty()) {
         for (int j = 0; j < trainSet.count; ++j) {
@@ -306,8 +300,8 @@ bool expectedClasses(const std::string& inputFile, const std::string& labelsOpti
         return true;
     }
     if (!run.labelled) {
-        say(labelsFile + " gives the classes of the input patterns, but " + trainSet.fileName +
-            " has no labels (" + labelsBeside(trainSet.fileName) +
+        say(labelsFile + " gives the classes of the input patterns, but " + run.trainFile +
+            " has no labels (" + labelsBeside(run.trainFile) +
             " or --train-labels) to give the output planes theirs");
         return false;
     }

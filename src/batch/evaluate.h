@@ -31,6 +31,7 @@ void recognizeEach(const std::vector<Pattern>& patterns, bool withOutputs,
 // named by its number (the position rule).
 struct RunClasses {
     bool labelled = false;
+    std::string trainFile;        // the train pattern file as named
     std::string trainLabelsFile;  // the label file used (empty: none)
     ClassList classes;
 };

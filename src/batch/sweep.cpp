@@ -234,12 +234,24 @@ std::string rowPrefix(const SweepPlan& plan, int index) {
     return prefix;
 }
 
+// The undecided percentage: 100 - correct - incorrect, 0 when that is negative (as every display
+// of the figures shows it; rounding can leave it a hair below 0).
+double undecidedOf(double correct, double incorrect) {
+    const double undecided = 100.0 - correct - incorrect;
+    return undecided > 0.0 ? undecided : 0.0;
+}
+
+float undecidedOf(float correct, float incorrect) {
+    const float undecided = 100.0f - correct - incorrect;
+    return undecided > 0.0f ? undecided : 0.0f;
+}
+
 std::string rowFigures(const SweepRow& row, double seconds) {
     char text[160];
     std::snprintf(text, sizeof text, ",%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.3f",
                   static_cast<double>(row.averageCorrect),
                   static_cast<double>(row.averageIncorrect),
-                  static_cast<double>(100.0f - row.averageCorrect - row.averageIncorrect),
+                  static_cast<double>(undecidedOf(row.averageCorrect, row.averageIncorrect)),
                   static_cast<double>(row.bestCorrect), static_cast<double>(row.bestIncorrect),
                   row.sdCorrect, seconds);
     return text;
@@ -275,6 +287,57 @@ bool rankedBefore(const std::pair<const int, SweepRow>* a,
     if (x.bestCorrect != y.bestCorrect) return x.bestCorrect > y.bestCorrect;
     if (x.bestIncorrect != y.bestIncorrect) return x.bestIncorrect < y.bestIncorrect;
     return a->first < b->first;
+}
+
+// The points of one grid cell (or draw): its repeats, consecutive points from `first`.
+struct CellFigures {
+    int first = 0;
+    double meanCorrect = 0;    // the mean over the repeats of Average +
+    double seCorrect = 0;      // its standard error: sample deviation / sqrt(repeats)
+    double meanIncorrect = 0;  // the mean of Average -
+    const std::pair<const int, SweepRow>* best = nullptr;  // the best repeat, by rankedBefore
+};
+
+// The cells of the rows, best first: the mean Average + high first, then the mean Average -
+// low, the best repeat's Best + high and Best - low, the lower point. With one repeat a cell is
+// its point and the order that of rankedBefore.
+std::vector<CellFigures> rankedCells(const std::map<int, SweepRow>& rows, int repeats) {
+    std::map<int, std::vector<const std::pair<const int, SweepRow>*>> members;
+    for (const auto& entry : rows)
+        members[entry.first / repeats].push_back(&entry);
+    std::vector<CellFigures> cells;
+    for (const auto& [cell, points] : members) {
+        CellFigures figures;
+        figures.first = cell * repeats;
+        double sumCorrect = 0, sumIncorrect = 0;
+        for (const auto* point : points) {
+            sumCorrect += point->second.averageCorrect;
+            sumIncorrect += point->second.averageIncorrect;
+            if (figures.best == nullptr || rankedBefore(point, figures.best)) figures.best = point;
+        }
+        const double n = static_cast<double>(points.size());
+        figures.meanCorrect = sumCorrect / n;
+        figures.meanIncorrect = sumIncorrect / n;
+        if (points.size() > 1) {
+            double squares = 0;
+            for (const auto* point : points) {
+                const double d = point->second.averageCorrect - figures.meanCorrect;
+                squares += d * d;
+            }
+            figures.seCorrect = std::sqrt(squares / (n - 1)) / std::sqrt(n);
+        }
+        cells.push_back(figures);
+    }
+    std::sort(cells.begin(), cells.end(), [](const CellFigures& a, const CellFigures& b) {
+        if (a.meanCorrect != b.meanCorrect) return a.meanCorrect > b.meanCorrect;
+        if (a.meanIncorrect != b.meanIncorrect) return a.meanIncorrect < b.meanIncorrect;
+        if (a.best->second.bestCorrect != b.best->second.bestCorrect)
+            return a.best->second.bestCorrect > b.best->second.bestCorrect;
+        if (a.best->second.bestIncorrect != b.best->second.bestIncorrect)
+            return a.best->second.bestIncorrect < b.best->second.bestIncorrect;
+        return a.first < b.first;
+    });
+    return cells;
 }
 
 // ---------------------------------------------------------------- one point
@@ -690,40 +753,49 @@ int SweepCoordinator::finish() {
     }
     if (failed_) return EXIT_FAILED;
 
-    // The ranked summary.
-    std::vector<const std::pair<const int, SweepRow>*> ranked;
-    for (const auto& entry : rows_)
-        ranked.push_back(&entry);
-    std::sort(ranked.begin(), ranked.end(), rankedBefore);
+    // The ranked summary: the points themselves, or with repeats the grid cells (or draws) by
+    // the mean over their repeats.
+    const std::vector<CellFigures> cells = rankedCells(rows_, plan_.grid.repeats);
     std::printf("Sweep of %d points: %d run now, %d from %s\n", total_, doneHere_,
                 total_ - doneHere_, plan_.csvPath.c_str());
-    std::string head = "rank point";
+    const bool repeated = plan_.grid.repeats > 1;
+    std::string head = repeated ? "rank points" : "rank point";
     for (const ValueSetting& setting : plan_.grid.settings)
         head += " " + parameterName(setting.parameter);
-    if (plan_.grid.repeats > 1) head += " repeat";
-    std::printf("%s avg+ avg- avg? best+ best-\n", head.c_str());
-    for (size_t r = 0; r < ranked.size() && r < SUMMARY_ROWS; ++r) {
-        const int index = ranked[r]->first;
-        const SweepRow& row = ranked[r]->second;
-        const SweepPoint point = plan_.grid.point(index);
-        std::string line = std::to_string(r + 1) + " " + std::to_string(index);
+    std::printf("%s %s\n", head.c_str(),
+                repeated ? "avg+ se+ avg- avg? best+ best-" : "avg+ avg- avg? best+ best-");
+    for (size_t r = 0; r < cells.size() && r < SUMMARY_ROWS; ++r) {
+        const CellFigures& cell = cells[r];
+        const SweepPoint point = plan_.grid.point(cell.first);
+        std::string line = std::to_string(r + 1) + " " + std::to_string(cell.first);
+        if (repeated) line += "-" + std::to_string(cell.first + plan_.grid.repeats - 1);
         for (const ValueSetting& setting : plan_.grid.settings)
             line += " " + formatParameter(setting.parameter, point.value[setting.parameter]);
-        if (plan_.grid.repeats > 1) line += " " + std::to_string(point.repeat);
-        std::printf("%s %.4f %.4f %.4f %.4f %.4f\n", line.c_str(),
-                    static_cast<double>(row.averageCorrect),
-                    static_cast<double>(row.averageIncorrect),
-                    static_cast<double>(100.0f - row.averageCorrect - row.averageIncorrect),
-                    static_cast<double>(row.bestCorrect), static_cast<double>(row.bestIncorrect));
+        char figures[160];
+        if (repeated) {
+            std::snprintf(figures, sizeof figures, " %.4f %.4f %.4f %.4f %.4f %.4f",
+                          cell.meanCorrect, cell.seCorrect, cell.meanIncorrect,
+                          undecidedOf(cell.meanCorrect, cell.meanIncorrect),
+                          static_cast<double>(cell.best->second.bestCorrect),
+                          static_cast<double>(cell.best->second.bestIncorrect));
+        } else {
+            const SweepRow& row = cell.best->second;
+            std::snprintf(
+                figures, sizeof figures, " %.4f %.4f %.4f %.4f %.4f",
+                static_cast<double>(row.averageCorrect), static_cast<double>(row.averageIncorrect),
+                static_cast<double>(undecidedOf(row.averageCorrect, row.averageIncorrect)),
+                static_cast<double>(row.bestCorrect), static_cast<double>(row.bestIncorrect));
+        }
+        std::printf("%s%s\n", line.c_str(), figures);
     }
     std::fflush(stdout);
 
     int status = EXIT_OK;
-    if (!plan_.bestPath.empty() && !ranked.empty()) {
-        // The series of a point depends on its seed alone: run the best one again, with its
-        // best net written where the user asked.
-        const int index = ranked[0]->first;
-        const SweepRow& row = ranked[0]->second;
+    if (!plan_.bestPath.empty() && !cells.empty()) {
+        // The series of a point depends on its seed alone: run the best repeat of the best cell
+        // again, with its best net written where the user asked.
+        const int index = cells[0].best->first;
+        const SweepRow& row = cells[0].best->second;
         ScratchFolder scratch;
         std::error_code ignored;
         std::filesystem::remove(plan_.bestPath, ignored);

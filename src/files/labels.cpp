@@ -99,12 +99,16 @@ std::string readLabelFile(const std::string& fileName, LabelFile& labels) {
 
 std::string labelsBeside(const std::string& patternFile) {
     std::filesystem::path path(patternFile);
-    const std::string extension = path.extension().string();
-    bool upper = extension.size() > 1;
-    for (size_t i = 1; i < extension.size(); ++i)
-        upper = upper && !(extension[i] >= 'a' && extension[i] <= 'z');
-    path.replace_extension(upper ? ".LABELS" : ".labels");
-    return path.string();
+    path.replace_extension(".labels");
+    if (labelFileExists(path.string())) return path.string();
+    std::filesystem::path upper(patternFile);
+    upper.replace_extension(".LABELS");
+    return labelFileExists(upper.string()) ? upper.string() : path.string();
+}
+
+bool labelFileExists(const std::string& fileName) {
+    std::error_code error;
+    return std::filesystem::exists(fileName, error);
 }
 
 std::string checkLabelCount(const LabelFile& labels, int patterns, const std::string& patternFile) {

@@ -30,10 +30,12 @@ std::string parseLabels(std::string_view text, const std::string& fileName, Labe
 // fault of its text.
 std::string readLabelFile(const std::string& fileName, LabelFile& labels);
 
-// The label file beside a pattern file: its name with the extension replaced by ".labels"
-// (".LABELS" when the pattern file's extension is upper case), or with ".labels" added when it
-// has none.
+// The label file beside a pattern file: its name with the extension replaced by ".labels" (or
+// added when it has none); when no such file exists but one ending in ".LABELS" does, that one.
 std::string labelsBeside(const std::string& patternFile);
+// True when `fileName` names something that exists (a label file beside a pattern file is used
+// when it exists, and then must be readable).
+bool labelFileExists(const std::string& fileName);
 
 // The label count against the patterns of `patternFile`: empty when they agree, else the message
 // with both numbers.

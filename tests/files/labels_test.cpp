@@ -75,10 +75,13 @@ TEST(LabelFile, CountsAndClassesAreCheckedWithTheirNumbers) {
 
 TEST(LabelFile, LiesBesideItsPatternFileAndIsReadAsGiven) {
     EXPECT_EQ(labelsBeside("dir/digits.ptt"), "dir/digits.labels");
-    EXPECT_EQ(labelsBeside("DIGITS.PTT"), "DIGITS.LABELS");
     EXPECT_EQ(labelsBeside("digits"), "digits.labels");
 
     const std::filesystem::path dir = filetest::scratchDir();
+    const std::string upper = (dir / "D.PTT").string();
+    EXPECT_EQ(labelsBeside(upper), (dir / "D.labels").string());
+    filetest::writeBytes(dir / "D.LABELS", "x\n");
+    EXPECT_EQ(labelsBeside(upper), (dir / "D.LABELS").string());
     const std::string name = (dir / "d.labels").string();
     LabelFile labels;
     EXPECT_EQ(readLabelFile(name, labels), "I can't open " + name + " file.");
