@@ -38,6 +38,7 @@ constexpr int SUMMARY_ROWS = 10;
 const char* const SWEEP_USAGE =
     "usage: dorv-batch sweep --ndf F.NDF --train T.PTT --input I.PTT --out SWEEP.CSV\n"
     "           [--r1 V ... --r5 V] [--q1 V ... --q5 V] [--alpha V] [--decision V] [--epochs V]\n"
+    "           [--col1 V ... --col5 V]\n"
     "           [--tests N] [--seed S] [--random N] [--repeats K] [--workers W]\n"
     "           [--best B.NET] [--plot F.PNG]\n"
     "       V: comma-separated items, each a number, lo:hi:step or (with --random) lo:hi\n";
@@ -173,9 +174,7 @@ int checkSweepFiles(SweepPlan& plan) {
     if (!startEngine(plan.files, plan.grid.seed)) return EXIT_FAILED;
     plan.modules = netDefinition.numModules;
     for (const ValueSetting& setting : plan.grid.settings) {
-        const int m = setting.parameter < PARAM_Q1      ? setting.parameter - PARAM_R1 + 1
-                      : setting.parameter < PARAM_ALPHA ? setting.parameter - PARAM_Q1 + 1
-                                                        : 0;
+        const int m = moduleOfParameter(setting.parameter);
         if (m > plan.modules) {
             return sweepUsageError("--" + parameterName(setting.parameter) + ": the net of " +
                                    plan.files.ndf + " has " + std::to_string(plan.modules) +
@@ -189,6 +188,8 @@ int checkSweepFiles(SweepPlan& plan) {
     plan.base[PARAM_ALPHA] = netDefinition.alpha;
     plan.base[PARAM_DECISION] = netDefinition.decision;
     plan.base[PARAM_EPOCHS] = 2;
+    for (int m = 1; m <= MAX_MODULES; ++m)
+        plan.base[PARAM_COL1 + m - 1] = netDefinition.sColumn[2 * m - 1];
     explorerState.netInput = INPUT_PTT;
     return checkTestCommand() == 0 ? EXIT_OK : EXIT_FAILED;
 }
@@ -202,6 +203,12 @@ std::vector<int> csvParameters(const SweepPlan& plan) {
     for (int m = 1; m <= plan.modules; ++m)
         columns.push_back(PARAM_Q1 + m - 1);
     columns.insert(columns.end(), {PARAM_ALPHA, PARAM_DECISION, PARAM_EPOCHS});
+    // The S-columns only in sweeps that vary one, so that other sweeps keep their columns.
+    const bool columnSwept =
+        std::any_of(plan.grid.settings.begin(), plan.grid.settings.end(),
+                    [](const ValueSetting& setting) { return setting.parameter >= PARAM_COL1; });
+    for (int m = 1; columnSwept && m <= plan.modules; ++m)
+        columns.push_back(PARAM_COL1 + m - 1);
     return columns;
 }
 
@@ -361,6 +368,9 @@ void applyPoint(const SweepPlan& plan, const SweepPoint& point, int& epochs) {
     netDefinition.alpha = static_cast<float>(values[PARAM_ALPHA]);
     netDefinition.decision = static_cast<int16_t>(std::llround(values[PARAM_DECISION]));
     epochs = static_cast<int>(std::llround(values[PARAM_EPOCHS]));
+    for (int m = 1; m <= plan.modules; ++m)
+        netDefinition.sColumn[2 * m - 1] =
+            static_cast<int16_t>(std::llround(values[PARAM_COL1 + m - 1]));
 }
 
 // ---------------------------------------------------------------- local workers
