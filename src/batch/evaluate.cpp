@@ -196,10 +196,28 @@ std::string parseEvaluate(const std::vector<std::string>& args, EvaluateOptions&
     return "";
 }
 
-struct InputPlan {
-    std::string file;
-    std::vector<int> expected;
-};
+// Recognises every pattern of the set, a chunk at a time, adding each answer to `score` and
+// handing it to `each(file, index, answer)`. False after the reading error.
+template <typename Each>
+bool scoreSet(const ValidationSet& set, ClassScore& score, bool withOutputs, Each each) {
+    std::vector<Pattern> chunk;
+    std::vector<PatternAnswer> answers;
+    for (size_t f = 0; f < set.files.size(); ++f) {
+        PatternStream stream;
+        if (!stream.open(set.files[f])) return false;
+        while (stream.read() < stream.count()) {
+            const int first = stream.read();
+            if (!stream.next(chunk, CHUNK_PATTERNS)) return false;
+            recognizeEach(chunk, withOutputs, answers);
+            for (size_t i = 0; i < answers.size(); ++i) {
+                const int index = first + static_cast<int>(i);
+                score.add(set.expected[f][static_cast<size_t>(index)], answers[i].answer, set.run);
+                each(static_cast<int>(f), index, answers[i]);
+            }
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -357,6 +375,45 @@ std::string floatField(float value) {
     return text;
 }
 
+// ---------------------------------------------------------------- validation sets
+bool prepareValidation(const std::string& trainFile, const std::string& trainLabels,
+                       const std::vector<std::string>& files,
+                       const std::vector<std::string>& labels, ValidationSet& set) {
+    set = ValidationSet{};
+    if (!trainClasses(trainFile, trainLabels, set.run)) return false;
+    // Every file checked whole, with its classes, before any pattern is recognised.
+    for (size_t f = 0; f < files.size(); ++f) {
+        const std::string& file = files[f];
+        PatternStream stream;
+        if (!stream.open(file)) return false;
+        if (stream.count() > 0 && !inputPatternsFit(file, stream.width(), stream.height())) {
+            return false;
+        }
+        std::vector<int> expected;
+        bool labelled = false;
+        const std::string labelFile = labels.empty() ? "" : labels[f];
+        if (!expectedClasses(file, labelFile, stream.count(), set.run, expected, labelled)) {
+            return false;
+        }
+        if (!labelled && stream.count() % std::max<int>(trainSet.count, 1) != 0) {
+            say(file + " holds " + std::to_string(stream.count()) +
+                " patterns, no multiple of the " + std::to_string(trainSet.count) +
+                " train patterns of " + trainFile +
+                ": without labels its patterns have no classes (give it a label file)");
+            return false;
+        }
+        set.files.push_back(file);
+        set.expected.push_back(std::move(expected));
+        set.patterns += stream.count();
+    }
+    return true;
+}
+
+bool scoreValidation(const ValidationSet& set, ClassScore& score) {
+    score = ClassScore(set.run.classes.count());
+    return scoreSet(set, score, false, [](int, int, const PatternAnswer&) {});
+}
+
 // ---------------------------------------------------------------- evaluate
 int evaluateCommand(const std::vector<std::string>& args) {
     if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
@@ -370,62 +427,29 @@ int evaluateCommand(const std::vector<std::string>& args) {
     if (!startEngine({"", options.train, ""}, options.seed)) return EXIT_FAILED;
     if (loadNetFile(options.net) != 0) return EXIT_FAILED;
     if (!outputCellsMatch(options.net, options.train)) return EXIT_FAILED;
-    RunClasses run;
-    if (!trainClasses(options.train, options.trainLabels, run)) return EXIT_FAILED;
-
-    // Every file checked whole, with its classes, before any pattern is recognised.
-    std::vector<InputPlan> plans;
-    for (size_t f = 0; f < options.inputs.size(); ++f) {
-        const std::string& file = options.inputs[f];
-        PatternStream stream;
-        if (!stream.open(file)) return EXIT_FAILED;
-        if (stream.count() > 0 && !inputPatternsFit(file, stream.width(), stream.height())) {
-            return EXIT_FAILED;
-        }
-        InputPlan plan{file, {}};
-        bool labelled = false;
-        const std::string labels = options.inputLabels.empty() ? "" : options.inputLabels[f];
-        if (!expectedClasses(file, labels, stream.count(), run, plan.expected, labelled)) {
-            return EXIT_FAILED;
-        }
-        if (!labelled && stream.count() % trainSet.count != 0) {
-            say(file + " holds " + std::to_string(stream.count()) +
-                " patterns, no multiple of the " + std::to_string(trainSet.count) +
-                " train patterns of " + options.train +
-                ": without labels its patterns have no classes (give it a label file)");
-            return EXIT_FAILED;
-        }
-        plans.push_back(std::move(plan));
+    ValidationSet set;
+    if (!prepareValidation(options.train, options.trainLabels, options.inputs, options.inputLabels,
+                           set)) {
+        return EXIT_FAILED;
     }
+    const RunClasses& run = set.run;
 
     OutputsFile outputs;
     if (!outputs.begin(options.outputs, net.modules[netDefinition.numModules].planes)) {
         return EXIT_FAILED;
     }
     ClassScore score(run.classes.count());
-    std::vector<Pattern> chunk;
-    std::vector<PatternAnswer> answers;
     long pattern = 0;
-    for (size_t f = 0; f < plans.size(); ++f) {
-        PatternStream stream;
-        if (!stream.open(plans[f].file)) return EXIT_FAILED;
-        while (stream.read() < stream.count()) {
-            const int first = stream.read();
-            if (!stream.next(chunk, CHUNK_PATTERNS)) return EXIT_FAILED;
-            recognizeEach(chunk, outputs.wanted(), answers);
-            for (size_t i = 0; i < answers.size(); ++i) {
-                const int index = first + static_cast<int>(i);
-                const int expected = plans[f].expected[static_cast<size_t>(index)];
-                score.add(expected, answers[i].answer, run);
-                outputs.row(pattern++, static_cast<int>(f), index,
-                            run.classes.names[static_cast<size_t>(expected)], answers[i], run);
-            }
-        }
-    }
+    auto row = [&](int file, int index, const PatternAnswer& answer) {
+        const int expected = set.expected[static_cast<size_t>(file)][static_cast<size_t>(index)];
+        outputs.row(pattern++, file, index, run.classes.names[static_cast<size_t>(expected)],
+                    answer, run);
+    };
+    if (!scoreSet(set, score, outputs.wanted(), row)) return EXIT_FAILED;
     if (outputs.finish(true) != 0) return EXIT_FAILED;
 
     const int n = score.patterns;
-    std::printf("Evaluated %d patterns of %zu files in %d classes (%s)\n", n, plans.size(),
+    std::printf("Evaluated %d patterns of %zu files in %d classes (%s)\n", n, set.files.size(),
                 run.classes.count(), run.labelled ? "by label" : "by position");
     std::printf("Correct %d %.4f\n", score.correct,
                 static_cast<double>(percentOf(score.correct, n)));

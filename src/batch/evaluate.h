@@ -75,6 +75,26 @@ float percentOf(int count, int n);
 // either sign.
 std::string floatField(float value);
 
+// A validation set of any size: pattern files with their expected classes, checked once, then
+// recognised a few patterns at a time whenever a net is to be scored.
+struct ValidationSet {
+    RunClasses run;
+    std::vector<std::string> files;
+    std::vector<std::vector<int>> expected;  // per file, per pattern
+    int patterns = 0;
+};
+
+// Checks the files of a validation set against the net and the train set now loaded: the
+// train classes (`trainLabels`, or the labels beside `trainFile`), each file whole, its sizes,
+// its labels (`labels[f]` when given, else beside it) or, without them, a count that is a
+// multiple of the train patterns. False after the message.
+bool prepareValidation(const std::string& trainFile, const std::string& trainLabels,
+                       const std::vector<std::string>& files,
+                       const std::vector<std::string>& labels, ValidationSet& set);
+// Recognises every pattern of the set with the net as it is and scores it by class; false after
+// the reading error when a file changed since it was checked.
+bool scoreValidation(const ValidationSet& set, ClassScore& score);
+
 // `dorv-batch evaluate`: `args` starts with "evaluate". The exit status.
 int evaluateCommand(const std::vector<std::string>& args);
 

@@ -81,9 +81,10 @@ int variedParameters(const SweepGrid& grid, std::vector<int>* which = nullptr) {
 
 // Splits and checks the options; the files are not touched yet. An empty reason when sound.
 std::string parseSweepOptions(const std::vector<std::string>& args, SweepPlan& plan) {
-    static const std::set<std::string> OTHER = {"ndf",     "train", "input",  "out",
-                                                "tests",   "seed",  "random", "repeats",
-                                                "workers", "best",  "plot"};
+    static const std::set<std::string> OTHER = {
+        "ndf",  "train",    "input",           "out",         "tests",
+        "seed", "random",   "repeats",         "workers",     "best",
+        "plot", "validate", "validate-labels", "train-labels"};
     std::map<std::string, std::string> options;
     ValueSetting settings[PARAM_COUNT];
     for (size_t i = 1; i < args.size(); i += 2) {
@@ -94,6 +95,15 @@ std::string parseSweepOptions(const std::vector<std::string>& args, SweepPlan& p
             return "unknown option '" + arg + "' for sweep";
         }
         if (i + 1 >= args.size()) return "option '" + arg + "' needs a value";
+        // The validation set may be several files, each with its labels.
+        if (option == "validate") {
+            plan.validateFiles.push_back(args[i + 1]);
+            continue;
+        }
+        if (option == "validate-labels") {
+            plan.validateLabels.push_back(args[i + 1]);
+            continue;
+        }
         if (!options.emplace(option, args[i + 1]).second) return "option '" + arg + "' given twice";
         if (parameter >= 0) {
             const std::string reason =
@@ -107,6 +117,15 @@ std::string parseSweepOptions(const std::vector<std::string>& args, SweepPlan& p
     plan.files = {options["ndf"], options["train"], options["input"]};
     plan.csvPath = options["out"];
     if (options.count("best")) plan.bestPath = options["best"];
+    if (options.count("train-labels")) plan.trainLabels = options["train-labels"];
+    if (!plan.validateLabels.empty() && plan.validateLabels.size() != plan.validateFiles.size()) {
+        return "--validate-labels given " + std::to_string(plan.validateLabels.size()) +
+               " times for " + std::to_string(plan.validateFiles.size()) +
+               " --validate files (one label file per validation file, in their order)";
+    }
+    if (plan.validateFiles.empty() && options.count("train-labels")) {
+        return "--train-labels is for scoring --validate by class";
+    }
     if (options.count("plot")) plan.plotPath = options["plot"];
     const struct {
         const char* option;
@@ -191,7 +210,13 @@ int checkSweepFiles(SweepPlan& plan) {
     for (int m = 1; m <= MAX_MODULES; ++m)
         plan.base[PARAM_COL1 + m - 1] = netDefinition.sColumn[2 * m - 1];
     explorerState.netInput = INPUT_PTT;
-    return checkTestCommand() == 0 ? EXIT_OK : EXIT_FAILED;
+    if (checkTestCommand() != 0) return EXIT_FAILED;
+    if (plan.validating() &&
+        !prepareValidation(plan.files.train, plan.trainLabels, plan.validateFiles,
+                           plan.validateLabels, plan.validation)) {
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
 }
 
 // The parameters of the CSV's columns: r and q of every module of the net, alpha, decision,
@@ -224,8 +249,10 @@ std::string csvHeader(const SweepPlan& plan) {
     std::string header = "point";
     for (int p : csvParameters(plan))
         header += "," + parameterName(p);
+    header += ",tests,repeat,seed";
+    if (plan.validating()) header += ",val_correct,val_incorrect,val_undecided,val_sd_correct";
     return header +
-           ",tests,repeat,seed,avg_correct,avg_incorrect,avg_undecided,best_correct,"
+           ",avg_correct,avg_incorrect,avg_undecided,best_correct,"
            "best_incorrect,sd_correct,seconds";
 }
 
@@ -296,46 +323,99 @@ bool rankedBefore(const std::pair<const int, SweepRow>* a,
     return a->first < b->first;
 }
 
+// The validation figures a row holds (val_correct and val_incorrect, from its text: rows read
+// back from a CSV have them only there); 0 and 0 without --validate.
+std::pair<double, double> rowValidation(const SweepRow& row, int field) {
+    if (field < 0) return {0.0, 0.0};
+    const std::vector<std::string> fields = splitFields(row.text);
+    double correct = 0, incorrect = 0;
+    if (static_cast<size_t>(field) + 1 >= fields.size() ||
+        !parseFloatField(fields[static_cast<size_t>(field)], correct) ||
+        !parseFloatField(fields[static_cast<size_t>(field) + 1], incorrect)) {
+        return {0.0, 0.0};
+    }
+    return {correct, incorrect};
+}
+
 // The points of one grid cell (or draw): its repeats, consecutive points from `first`.
 struct CellFigures {
     int first = 0;
     double meanCorrect = 0;    // the mean over the repeats of Average +
     double seCorrect = 0;      // its standard error: sample deviation / sqrt(repeats)
     double meanIncorrect = 0;  // the mean of Average -
-    const std::pair<const int, SweepRow>* best = nullptr;  // the best repeat, by rankedBefore
+    double meanValid = 0;      // with --validate: the mean of val_correct
+    double seValid = 0;        // its standard error
+    double meanValidIncorrect = 0;
+    const std::pair<const int, SweepRow>* best = nullptr;  // the best repeat
 };
 
-// The cells of the rows, best first: the mean Average + high first, then the mean Average -
-// low, the best repeat's Best + high and Best - low, the lower point. With one repeat a cell is
-// its point and the order that of rankedBefore.
-std::vector<CellFigures> rankedCells(const std::map<int, SweepRow>& rows, int repeats) {
-    std::map<int, std::vector<const std::pair<const int, SweepRow>*>> members;
+struct Figures {
+    double mean = 0;
+    double se = 0;
+};
+
+Figures meanAndError(const std::vector<double>& values) {
+    Figures f;
+    const double n = static_cast<double>(values.size());
+    if (values.empty()) return f;
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    f.mean = sum / n;
+    if (values.size() > 1) {
+        double squares = 0;
+        for (double v : values)
+            squares += (v - f.mean) * (v - f.mean);
+        f.se = std::sqrt(squares / (n - 1)) / std::sqrt(n);
+    }
+    return f;
+}
+
+// The cells of the rows, best first: with --validate (`validField` the column of val_correct,
+// else -1) the mean val_correct high first, then the mean val_incorrect low; then the mean
+// Average + high, the mean Average - low, the best repeat's Best + high and Best - low, the lower
+// point. The best repeat of a cell is chosen by the same keys among its points. With one repeat
+// and no validation a cell is its point and the order that of rankedBefore.
+std::vector<CellFigures> rankedCells(const std::map<int, SweepRow>& rows, int repeats,
+                                     int validField) {
+    using Entry = const std::pair<const int, SweepRow>*;
+    auto pointBefore = [&](Entry a, Entry b) {
+        const auto va = rowValidation(a->second, validField);
+        const auto vb = rowValidation(b->second, validField);
+        if (va.first != vb.first) return va.first > vb.first;
+        if (va.second != vb.second) return va.second < vb.second;
+        return rankedBefore(a, b);
+    };
+    std::map<int, std::vector<Entry>> members;
     for (const auto& entry : rows)
         members[entry.first / repeats].push_back(&entry);
     std::vector<CellFigures> cells;
     for (const auto& [cell, points] : members) {
         CellFigures figures;
         figures.first = cell * repeats;
-        double sumCorrect = 0, sumIncorrect = 0;
-        for (const auto* point : points) {
-            sumCorrect += point->second.averageCorrect;
-            sumIncorrect += point->second.averageIncorrect;
-            if (figures.best == nullptr || rankedBefore(point, figures.best)) figures.best = point;
+        std::vector<double> correct, incorrect, valid, validIncorrect;
+        for (Entry point : points) {
+            correct.push_back(point->second.averageCorrect);
+            incorrect.push_back(point->second.averageIncorrect);
+            const auto v = rowValidation(point->second, validField);
+            valid.push_back(v.first);
+            validIncorrect.push_back(v.second);
+            if (figures.best == nullptr || pointBefore(point, figures.best)) figures.best = point;
         }
-        const double n = static_cast<double>(points.size());
-        figures.meanCorrect = sumCorrect / n;
-        figures.meanIncorrect = sumIncorrect / n;
-        if (points.size() > 1) {
-            double squares = 0;
-            for (const auto* point : points) {
-                const double d = point->second.averageCorrect - figures.meanCorrect;
-                squares += d * d;
-            }
-            figures.seCorrect = std::sqrt(squares / (n - 1)) / std::sqrt(n);
-        }
+        const Figures c = meanAndError(correct);
+        const Figures v = meanAndError(valid);
+        figures.meanCorrect = c.mean;
+        figures.seCorrect = c.se;
+        figures.meanIncorrect = meanAndError(incorrect).mean;
+        figures.meanValid = v.mean;
+        figures.seValid = v.se;
+        figures.meanValidIncorrect = meanAndError(validIncorrect).mean;
         cells.push_back(figures);
     }
     std::sort(cells.begin(), cells.end(), [](const CellFigures& a, const CellFigures& b) {
+        if (a.meanValid != b.meanValid) return a.meanValid > b.meanValid;
+        if (a.meanValidIncorrect != b.meanValidIncorrect)
+            return a.meanValidIncorrect < b.meanValidIncorrect;
         if (a.meanCorrect != b.meanCorrect) return a.meanCorrect > b.meanCorrect;
         if (a.meanIncorrect != b.meanIncorrect) return a.meanIncorrect < b.meanIncorrect;
         if (a.best->second.bestCorrect != b.best->second.bestCorrect)
@@ -350,12 +430,48 @@ std::vector<CellFigures> rankedCells(const std::map<int, SweepRow>& rows, int re
 // ---------------------------------------------------------------- one point
 // The Last + of every test of the running series, taken from the series' progress.
 std::vector<float> testFigures;
+// With --validate: the set, and the correct and incorrect percentages of each test's net on it.
+const ValidationSet* validationOfPoint = nullptr;
+std::vector<std::pair<float, float>> validationFigures;
+bool validationFailed = false;
 
 void collectTestFigures(const RunProgress& progress) {
     // The figures change once before the first test and once after each test.
     if (progress.event == SERIES_STATISTICS && testerRunning) {
         testFigures.push_back(recognitionStats.lastCorrect);
+        // The net of the test just finished, scored on the validation set (recognition draws no
+        // random numbers: the series goes on as it would without).
+        if (validationOfPoint != nullptr) {
+            ClassScore score;
+            if (!scoreValidation(*validationOfPoint, score)) validationFailed = true;
+            validationFigures.emplace_back(percentOf(score.correct, score.patterns),
+                                           percentOf(score.incorrect, score.patterns));
+        }
     }
+}
+
+// The mean and the population standard deviation of figures.
+template <typename Figure>
+std::pair<double, double> meanAndSd(const std::vector<Figure>& figures,
+                                    float (*pick)(const Figure&)) {
+    if (figures.empty()) return {0.0, 0.0};
+    double sum = 0;
+    for (const Figure& f : figures)
+        sum += pick(f);
+    const double mean = sum / static_cast<double>(figures.size());
+    double squares = 0;
+    for (const Figure& f : figures)
+        squares += (pick(f) - mean) * (pick(f) - mean);
+    return {mean, std::sqrt(squares / static_cast<double>(figures.size()))};
+}
+
+// The validation fields of a row: ",val_correct,val_incorrect,val_undecided,val_sd_correct".
+std::string validationFields(const PointResult& result) {
+    char text[128];
+    std::snprintf(text, sizeof text, ",%.4f,%.4f,%.4f,%.4f", result.validCorrect,
+                  result.validIncorrect, undecidedOf(result.validCorrect, result.validIncorrect),
+                  result.validSd);
+    return text;
 }
 
 void applyPoint(const SweepPlan& plan, const SweepPoint& point, int& epochs) {
@@ -548,10 +664,22 @@ PointResult runSweepPoint(const SweepPlan& plan, int index, const std::string& s
     const std::string logName = stem + ".LOG";
     const std::string netName = netPath.empty() ? stem + ".NET" : netPath;
     testFigures.clear();
+    validationFigures.clear();
+    validationFailed = false;
+    validationOfPoint = plan.validating() ? &plan.validation : nullptr;
     void (*previous)(const RunProgress&) = engineCallbacks.progress;
     engineCallbacks.progress = collectTestFigures;
     result.status = runBatchSeries(plan.tests, epochs, logName, netName);
     engineCallbacks.progress = previous;
+    validationOfPoint = nullptr;
+    if (validationFailed) result.status = 1;
+    const auto [validMean, validSd] = meanAndSd<std::pair<float, float>>(
+        validationFigures, [](const std::pair<float, float>& f) { return f.first; });
+    const auto [validIncorrect, ignored] = meanAndSd<std::pair<float, float>>(
+        validationFigures, [](const std::pair<float, float>& f) { return f.second; });
+    result.validCorrect = validMean;
+    result.validSd = validSd;
+    result.validIncorrect = validIncorrect;
     std::remove(logName.c_str());
     if (netPath.empty()) std::remove(netName.c_str());
     const RecognitionStats& s = recognitionStats;
@@ -701,7 +829,8 @@ void SweepCoordinator::take(const PointResult& result) {
     row.bestCorrect = result.bestCorrect;
     row.bestIncorrect = result.bestIncorrect;
     row.sdCorrect = result.sdCorrect;
-    row.text = row.prefix + rowFigures(row, result.seconds);
+    row.text = row.prefix + (plan_.validating() ? validationFields(result) : "") +
+               rowFigures(row, result.seconds);
     progress_.clear();
     if (std::fprintf(csv_, "%s\n", row.text.c_str()) < 0 || std::fflush(csv_) != 0) {
         reportFileError(FILE_WRITE_ERROR, plan_.csvPath);
@@ -764,16 +893,20 @@ int SweepCoordinator::finish() {
     if (failed_) return EXIT_FAILED;
 
     // The ranked summary: the points themselves, or with repeats the grid cells (or draws) by
-    // the mean over their repeats.
-    const std::vector<CellFigures> cells = rankedCells(rows_, plan_.grid.repeats);
+    // the mean over their repeats; with --validate by the validation figures first.
+    const int validField =
+        plan_.validating() ? static_cast<int>(csvParameters(plan_).size()) + 4 : -1;
+    const std::vector<CellFigures> cells = rankedCells(rows_, plan_.grid.repeats, validField);
     std::printf("Sweep of %d points: %d run now, %d from %s\n", total_, doneHere_,
                 total_ - doneHere_, plan_.csvPath.c_str());
     const bool repeated = plan_.grid.repeats > 1;
     std::string head = repeated ? "rank points" : "rank point";
     for (const ValueSetting& setting : plan_.grid.settings)
         head += " " + parameterName(setting.parameter);
+    if (plan_.validating()) head += repeated ? " val+ se+ val- val?" : " val+ val- val?";
     std::printf("%s %s\n", head.c_str(),
-                repeated ? "avg+ se+ avg- avg? best+ best-" : "avg+ avg- avg? best+ best-");
+                repeated && !plan_.validating() ? "avg+ se+ avg- avg? best+ best-"
+                                                : "avg+ avg- avg? best+ best-");
     for (size_t r = 0; r < cells.size() && r < SUMMARY_ROWS; ++r) {
         const CellFigures& cell = cells[r];
         const SweepPoint point = plan_.grid.point(cell.first);
@@ -781,20 +914,37 @@ int SweepCoordinator::finish() {
         if (repeated) line += "-" + std::to_string(cell.first + plan_.grid.repeats - 1);
         for (const ValueSetting& setting : plan_.grid.settings)
             line += " " + formatParameter(setting.parameter, point.value[setting.parameter]);
-        char figures[160];
-        if (repeated) {
-            std::snprintf(figures, sizeof figures, " %.4f %.4f %.4f %.4f %.4f %.4f",
-                          cell.meanCorrect, cell.seCorrect, cell.meanIncorrect,
-                          undecidedOf(cell.meanCorrect, cell.meanIncorrect),
-                          static_cast<double>(cell.best->second.bestCorrect),
-                          static_cast<double>(cell.best->second.bestIncorrect));
+        char figures[200];
+        if (plan_.validating()) {
+            std::snprintf(figures, sizeof figures, " %.4f", cell.meanValid);
+            line += figures;
+            if (repeated) {
+                std::snprintf(figures, sizeof figures, " %.4f", cell.seValid);
+                line += figures;
+            }
+            std::snprintf(figures, sizeof figures, " %.4f %.4f", cell.meanValidIncorrect,
+                          undecidedOf(cell.meanValid, cell.meanValidIncorrect));
+            line += figures;
+        }
+        if (repeated && !plan_.validating()) {
+            std::snprintf(figures, sizeof figures, " %.4f %.4f", cell.meanCorrect, cell.seCorrect);
         } else {
-            const SweepRow& row = cell.best->second;
+            std::snprintf(figures, sizeof figures, " %.4f", cell.meanCorrect);
+        }
+        line += figures;
+        // One repeat: the figures of the point as the CSV has them (float, not their double).
+        const SweepRow& best = cell.best->second;
+        if (!repeated) {
             std::snprintf(
-                figures, sizeof figures, " %.4f %.4f %.4f %.4f %.4f",
-                static_cast<double>(row.averageCorrect), static_cast<double>(row.averageIncorrect),
-                static_cast<double>(undecidedOf(row.averageCorrect, row.averageIncorrect)),
-                static_cast<double>(row.bestCorrect), static_cast<double>(row.bestIncorrect));
+                figures, sizeof figures, " %.4f %.4f %.4f %.4f",
+                static_cast<double>(best.averageIncorrect),
+                static_cast<double>(undecidedOf(best.averageCorrect, best.averageIncorrect)),
+                static_cast<double>(best.bestCorrect), static_cast<double>(best.bestIncorrect));
+        } else {
+            std::snprintf(figures, sizeof figures, " %.4f %.4f %.4f %.4f", cell.meanIncorrect,
+                          undecidedOf(cell.meanCorrect, cell.meanIncorrect),
+                          static_cast<double>(best.bestCorrect),
+                          static_cast<double>(best.bestIncorrect));
         }
         std::printf("%s%s\n", line.c_str(), figures);
     }

@@ -216,6 +216,39 @@ TEST_F(LabelledSet, EvaluateScoresByClassAsCountedByHandInOneFileOrThree) {
     EXPECT_EQ(out[50], last);
 }
 
+TEST_F(LabelledSet, SweepPointsAreScoredByClassOnTheValidationSet) {
+    // One test a point: its validation figures are those of its net, which --best writes.
+    const BatchRun sweep =
+        runBatch(dir, {"sweep", "--ndf", "NINE.NDF", "--train", "T.PTT", "--input", "T.PTT",
+                       "--out", "V.CSV", "--r1", "4,6", "--tests", "1", "--validate", "P1.PTT",
+                       "--validate", "P2.PTT", "--best", "B.NET"});
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    const std::vector<std::string> out = lines(sweep.out);
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_EQ(out[1], "rank point r1 val+ val- val? avg+ avg- avg? best+ best-");
+    std::istringstream first(out[2]);
+    std::string rank, point, r1, validCorrect, validIncorrect;
+    first >> rank >> point >> r1 >> validCorrect >> validIncorrect;
+    EXPECT_EQ(out[4], "Best net (point " + point + ") written to B.NET");
+    const BatchRun evaluated = runBatch(dir, {"evaluate", "--net", "B.NET", "--train", "T.PTT",
+                                              "--input", "P1.PTT", "--input", "P2.PTT"});
+    ASSERT_EQ(evaluated.status, 0) << evaluated.err;
+    const std::vector<std::string> figures = lines(evaluated.out);
+    ASSERT_EQ(figures.size(), 4u);
+    EXPECT_EQ(figures[1].substr(figures[1].rfind(' ') + 1), validCorrect);
+    EXPECT_EQ(figures[2].substr(figures[2].rfind(' ') + 1), validIncorrect);
+    // The ranking is by the validation figure: the second point's is not higher.
+    std::istringstream second(out[3]);
+    std::string secondValid;
+    second >> rank >> point >> r1 >> secondValid;
+    EXPECT_GE(std::stod(validCorrect), std::stod(secondValid));
+    const std::string csv = filetest::readBytes(dir / "V.CSV");
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "point,r1,r2,q1,q2,alpha,decision,epochs,tests,repeat,seed,val_correct,"
+              "val_incorrect,val_undecided,val_sd_correct,avg_correct,avg_incorrect,avg_undecided,"
+              "best_correct,best_incorrect,sd_correct,seconds");
+}
+
 TEST_F(LabelledSet, BadLabelsAreRefusedWithTheirNumbers) {
     filetest::writeBytes(dir / "SHORT.labels", "alpha\nbeta\n");
     std::string odd = "alpha\ndelta\n";
