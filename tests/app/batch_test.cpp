@@ -255,7 +255,14 @@ TEST(BatchProgram, FailuresExitWithTheirStatusAndMessage) {
         {{"train", "--ndf", NDF, "--train", INPUT, "--out", "X.NET"},
          1,
          "The number of the output cells and the number of the train patterns aren't same. "
-         "Please correct this error!"},
+         "Please correct this error! (the last layer of " +
+             NDF + " has 3 planes; " + INPUT + " holds 6 train patterns)"},
+        {{"train", "--from", NDF, "--ndf", NDF, "--train", TRAIN, "--out", "X.NET"},
+         2,
+         "dorv-batch: --ndf and --from: train starts from one of them"},
+        {{"recognize", "--net", NDF, "--train", TRAIN, "--input", INPUT, "--outputs", INPUT},
+         2,
+         "dorv-batch: --outputs and --input name the same file"},
         {{"recognize", "--net", NDF, "--train", TRAIN, "--input", INPUT},
          1,
          NDF + " file reading error."},
@@ -316,10 +323,14 @@ TEST(BatchProgram, HostileInputsAreRefusedAtOnce) {
     } cases[] = {
         {{"test", "--ndf", (dir / "HUGE.NDF").string(), "--train", TRAIN, "--input", INPUT},
          "The number of the output cells and the number of the train patterns aren't same. "
-         "Please correct this error!"},
+         "Please correct this error! (the last layer of " +
+             (dir / "HUGE.NDF").string() + " has 200 planes; " + TRAIN +
+             " holds 3 train patterns)"},
         {{"train", "--ndf", (dir / "HUGE.NDF").string(), "--train", TRAIN, "--out", "X.NET"},
          "The number of the output cells and the number of the train patterns aren't same. "
-         "Please correct this error!"},
+         "Please correct this error! (the last layer of " +
+             (dir / "HUGE.NDF").string() + " has 200 planes; " + TRAIN +
+             " holds 3 train patterns)"},
         {{"train", "--ndf", NDF, "--train", fifo.string(), "--out", "X.NET"},
          "I can't open " + fifo.string() + " file."},
         {{"test", "--ndf", NDF, "--train", TRAIN, "--input", INPUT, "--tests", "1", "--best", ""},
@@ -355,4 +366,47 @@ TEST(BatchProgram, NamesWithNonAsciiLettersKeepTheirBytesInTheLogbook) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Input file   :  \xC3\xAFNPUT.PTT\r\n"), std::string::npos) << log;
+}
+
+TEST(BatchProgram, TrainFromASavedNetGoesOnFromItsWeights) {
+    const std::filesystem::path dir = filetest::scratchDir();
+    ASSERT_EQ(
+        runBatch(dir, {"train", "--ndf", NDF, "--train", TRAIN, "--out", "A.NET", "--seed", "1"})
+            .status,
+        0);
+    // No fresh weights: the seed plays no part, and the weights moved on from A.NET's.
+    for (const char* seed : {"1", "2"}) {
+        const BatchRun run =
+            runBatch(dir, {"train", "--from", "A.NET", "--train", TRAIN, "--out",
+                           std::string("B") + seed + ".NET", "--epochs", "1", "--seed", seed});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    const std::string continued = filetest::readBytes(dir / "B1.NET");
+    EXPECT_EQ(continued, filetest::readBytes(dir / "B2.NET"));
+    EXPECT_NE(continued, filetest::readBytes(dir / "A.NET"));
+}
+
+TEST(BatchProgram, HelpAndVersionGoToStandardOutput) {
+    const std::filesystem::path dir = filetest::scratchDir();
+    const struct {
+        std::vector<std::string> args;
+        std::string first;  // the first line of standard output
+    } cases[] = {
+        {{"--version"}, "dorv-batch 1.0"},
+        {{"--help"},
+         "usage: dorv-batch train     (--ndf F.NDF | --from N.NET) --train T.PTT "
+         "--out OUT.NET"},
+        {{"recognize", "--help"},
+         "usage: dorv-batch recognize --net N.NET --train T.PTT --input I.PTT [--seed S]"},
+        {{"evaluate", "--help"},
+         "usage: dorv-batch evaluate --net N.NET --train T.PTT --input I.PTT [--input I2.PTT ...]"},
+        {{"sweep", "--help"},
+         "usage: dorv-batch sweep --ndf F.NDF --train T.PTT --input I.PTT --out SWEEP.CSV"},
+    };
+    for (const auto& c : cases) {
+        const BatchRun run = runBatch(dir, c.args);
+        EXPECT_EQ(run.status, 0) << c.first;
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.first);
+        EXPECT_EQ(run.err, "");
+    }
 }
