@@ -12,6 +12,7 @@
 #include "engine/work_state.h"
 #include "files/netdef_file.h"
 #include "files/patterns.h"
+#include "files/text_io.h"
 
 namespace {
 
@@ -29,6 +30,61 @@ bool definitionSuitsRun(const std::string& ndf, const std::string& train) {
     return suits;
 }
 
+std::string layerName(int layer) {
+    if (layer == 0) return "U0";
+    return std::string(layer % 2 == 1 ? "Us" : "Uc") + std::to_string((layer + 1) / 2);
+}
+
+// After the reader refused the definition `ndf` as a reading error: which value of its structure
+// lies outside the ranges, and the range, as a line of its own. Nothing when the structure is
+// within them (the fault is elsewhere: a number missing or malformed).
+void explainDefinitionRefusal(const std::string& ndf) {
+    NumberFile file(ndf);
+    if (!file.isOpen()) return;
+    int16_t modules = 0;
+    if (!readInteger(file.reader, modules)) return;
+    if (modules < MIN_MODULES || modules > MAX_MODULES) {
+        reportEngineError("(" + ndf + ": " + std::to_string(modules) + " modules; a net has " +
+                          std::to_string(MIN_MODULES) + " to " + std::to_string(MAX_MODULES) + ")");
+        return;
+    }
+    int16_t planes[MAX_LAYERS] = {};
+    for (int layer = 0; layer <= 2 * modules; ++layer) {
+        int16_t size = 0, mask = 0;
+        if (!readInteger(file.reader, planes[layer]) || !readInteger(file.reader, size) ||
+            !readInteger(file.reader, mask)) {
+            return;
+        }
+        const std::string where = "(" + ndf + ": layer " + layerName(layer) + " has ";
+        if (layer == 0 && planes[0] != 1) {
+            reportEngineError(where + std::to_string(planes[0]) +
+                              " planes; the input layer has 1)");
+            return;
+        }
+        if (planes[layer] < 1 || planes[layer] > MAX_PLANES) {
+            reportEngineError(where + std::to_string(planes[layer]) + " planes; a layer has 1 to " +
+                              std::to_string(MAX_PLANES) + ")");
+            return;
+        }
+        if (size < 1 || size > MAX_PLANE_SIZE) {
+            reportEngineError(where + "planes of side " + std::to_string(size) +
+                              "; a side is 1 to " + std::to_string(MAX_PLANE_SIZE) + ")");
+            return;
+        }
+        if (mask < 1 || mask > MAX_MASK_SIZE) {
+            reportEngineError(where + "masks of side " + std::to_string(mask) +
+                              "; a mask side is 1 to " + std::to_string(MAX_MASK_SIZE) + ")");
+            return;
+        }
+        if (layer % 2 == 0 && layer > 0 && planes[layer] != planes[layer - 1]) {
+            reportEngineError(where + std::to_string(planes[layer]) + " planes and " +
+                              layerName(layer - 1) + " " + std::to_string(planes[layer - 1]) +
+                              "; the S- and C-layer of a module have as many)");
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 bool startEngine(const StartFiles& files, std::optional<uint32_t> seed) {
@@ -38,7 +94,10 @@ bool startEngine(const StartFiles& files, std::optional<uint32_t> seed) {
     if (!files.train.empty() && loadStartupPatterns(trainSet, files.train) != 0) return false;
     if (!files.ndf.empty()) {
         if (!definitionSuitsRun(files.ndf, files.train)) return false;
-        if (loadStartupNetDefinition(files.ndf) != 0) return false;
+        if (loadStartupNetDefinition(files.ndf) != 0) {
+            explainDefinitionRefusal(files.ndf);
+            return false;
+        }
     } else {
         setDefaultStructure();
     }

@@ -410,3 +410,27 @@ TEST(BatchProgram, HelpAndVersionGoToStandardOutput) {
         EXPECT_EQ(run.err, "");
     }
 }
+
+TEST(BatchProgram, ADefinitionOutOfRangeNamesTheValueAndItsLimit) {
+    const std::filesystem::path dir = filetest::scratchDir();
+    const std::string tail = "0.01\n2\n6 2\n99 9999\n";
+    const struct {
+        std::string structure;
+        std::string second;  // the line after the reading error
+    } cases[] = {
+        {"2\n1 8 1\n6 6 3\n6 4 3\n201 2 3\n201 1 2\n",
+         "(D.NDF: layer Us2 has 201 planes; a layer has 1 to 200)"},
+        {"6\n", "(D.NDF: 6 modules; a net has 2 to 5)"},
+        {"2\n1 8 1\n6 6 51\n6 4 3\n3 2 3\n3 1 2\n",
+         "(D.NDF: layer Us1 has masks of side 51; a mask side is 1 to 50)"},
+        {"2\n1 65 1\n6 6 3\n6 4 3\n3 2 3\n3 1 2\n",
+         "(D.NDF: layer U0 has planes of side 65; a side is 1 to 64)"},
+    };
+    for (const auto& c : cases) {
+        filetest::writeBytes(dir / "D.NDF", c.structure + tail);
+        const BatchRun run =
+            runBatch(dir, {"train", "--ndf", "D.NDF", "--train", TRAIN, "--out", "X.NET"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "D.NDF file reading error.\n" + c.second + "\n");
+    }
+}
