@@ -1,6 +1,8 @@
 #include "batch/batch_run.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "engine/callbacks.h"
 #include "engine/net.h"
@@ -85,13 +87,55 @@ void explainDefinitionRefusal(const std::string& ndf) {
     }
 }
 
+// After a pattern file was refused: when it holds more patterns than a set, how many, and where
+// sets of any size are read.
+void explainPatternRefusal(const std::string& fileName) {
+    std::FILE* file = openFileForReading(fileName);
+    if (file == nullptr) return;
+    uint8_t header[PATTERN_HEADER_BYTES];
+    const bool whole = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    if (!whole || header[0] != 'p' || header[1] != 't' || header[2] != 't') return;
+    const int count = header[6] * 256 + header[5];
+    if (count <= MAX_PATTERNS) return;
+    reportEngineError("(" + fileName + " holds " + std::to_string(count) +
+                      " patterns; dorv-batch evaluate and sweep --validate read files of any "
+                      "size)");
+}
+
+// The run's set checks of TEST in dorv-batch's words: the program's message, then the numbers.
+bool seriesSetsFit() {
+    const int field = netDefinition.planeSize[0];
+    const int trainWidth = firstPatternWidth(trainSet);
+    const int inputWidth = firstPatternWidth(inputSet);
+    if (field == trainWidth && trainWidth != inputWidth) {
+        reportEngineError(std::string(INPUT_TRAIN_SIZE_MESSAGE) + " (input patterns " +
+                          std::to_string(inputSet.count > 0 ? inputSet.patterns[0].width : 0) +
+                          " cells wide, train patterns " + std::to_string(trainWidth) + ")");
+        return false;
+    }
+    if (trainSet.count == 0 || inputSet.count % trainSet.count != 0) {
+        reportEngineError(std::string(NOT_DIVISIBLE_MESSAGE) + " (" +
+                          std::to_string(inputSet.count) + " input patterns, " +
+                          std::to_string(trainSet.count) + " train patterns)");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool startEngine(const StartFiles& files, std::optional<uint32_t> seed) {
     seedRandom(seed ? *seed : startupSeed());
     setEngineStartValues();
-    if (!files.input.empty() && loadStartupPatterns(inputSet, files.input) != 0) return false;
-    if (!files.train.empty() && loadStartupPatterns(trainSet, files.train) != 0) return false;
+    for (const auto& [set, name] :
+         {std::pair<PatternSet*, const std::string*>{&inputSet, &files.input},
+          {&trainSet, &files.train}}) {
+        if (!name->empty() && loadStartupPatterns(*set, *name) != 0) {
+            explainPatternRefusal(*name);
+            return false;
+        }
+    }
     if (!files.ndf.empty()) {
         if (!definitionSuitsRun(files.ndf, files.train)) return false;
         if (loadStartupNetDefinition(files.ndf) != 0) {
@@ -114,6 +158,7 @@ int runBatchSeries(int tests, int epochs, const std::string& logName, const std:
     stats.bestCorrect = stats.bestIncorrect = 0.0f;
     explorerState.netInput = INPUT_PTT;
     explorerState.currentPattern = 0;
+    if (checkOutputCells() == 0 && !seriesSetsFit()) return 1;
     if (checkTestCommand() != 0) return 1;
     explorerState.statsValid = 1;
     return runTestSeries(logName, netName) != 0 ? 1 : 0;
