@@ -220,6 +220,8 @@ TEST(BatchProgram, TrainRecognizeAndCellsAgreeWithTheSeries) {
 TEST(BatchProgram, FailuresExitWithTheirStatusAndMessage) {
     const std::filesystem::path dir = filetest::scratchDir();
     const std::string missing = (dir / "NONE.PTT").string();
+    const std::string seven = (dir / "SEVEN.PTT").string();
+    filetest::writeBytes(seven, filetest::patternFile(8, 8, 7, std::string(7 * 9, '\0')));
     const struct {
         std::vector<std::string> args;
         int status;
@@ -273,6 +275,10 @@ TEST(BatchProgram, FailuresExitWithTheirStatusAndMessage) {
         {{"train", "--ndf", NDF, "--train", TRAIN, "--out", (dir / "no" / "X.NET").string()},
          1,
          "I can't open " + (dir / "no" / "X.NET").string() + " file."},
+        {{"test", "--ndf", NDF, "--train", TRAIN, "--input", seven},
+         1,
+         "The number of the input patterns is not divisible by the number of the train patterns. "
+         "The recognition statistics won't be correct. (7 input patterns, 3 train patterns)"},
         // One file named twice would have the best net overwrite the logbook.
         {{"test", "--ndf", NDF, "--train", TRAIN, "--input", INPUT, "--log", "X.LOG", "--best",
           "./X.LOG"},
@@ -288,6 +294,17 @@ TEST(BatchProgram, FailuresExitWithTheirStatusAndMessage) {
     // Nothing was written by the refused commands.
     EXPECT_FALSE(std::filesystem::exists(dir / "X.NET"));
     EXPECT_FALSE(std::filesystem::exists(dir / "DEFAULT.LOG"));
+
+    // A file beyond a set's 100 patterns: how many it holds, and what reads it.
+    const std::string big = (dir / "BIG.PTT").string();
+    filetest::writeBytes(big, filetest::patternFile(8, 8, 101, std::string(101 * 9, '\0')));
+    const BatchRun tooMany =
+        runBatch(dir, {"recognize", "--net", NDF, "--train", TRAIN, "--input", big});
+    EXPECT_EQ(tooMany.status, 1);
+    EXPECT_EQ(tooMany.err, "Too many patterns in " + big +
+                               " file. A pattern file may hold at most 100 patterns.\n(" + big +
+                               " holds 101 patterns; dorv-batch evaluate and sweep --validate "
+                               "read files of any size)\n");
 
     // A pattern beyond the input file is bad usage too.
     ASSERT_EQ(runBatch(dir, {"train", "--ndf", NDF, "--train", TRAIN, "--out", "T.NET"}).status, 0);
