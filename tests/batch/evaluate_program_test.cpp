@@ -1,6 +1,7 @@
 // Scoring by class as a user runs it: a labelled set of 250 patterns against a net with three
 // prototypes per class, evaluated in one file and in three, checked against a count made here
-// from the answers the plain (unlabelled) recognize gives; and the refusals of bad label files.
+// from the answers the plain (unlabelled) recognize gives; a sweep scored on a validation set;
+// and the refusals of bad pattern and label files.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -165,11 +166,26 @@ TEST_F(LabelledSet, EvaluateScoresByClassAsCountedByHandInOneFileOrThree) {
     ASSERT_GT(hand.incorrect, 0);
     ASSERT_GT(hand.none + hand.several, 0);
 
-    const BatchRun whole = runBatch(dir, {"evaluate", "--net", "N.NET", "--train", "T.PTT",
-                                          "--input", "ALL.PTT", "--outputs", "O.CSV"});
+    const BatchRun whole =
+        runBatch(dir, {"evaluate", "--net", "N.NET", "--train", "T.PTT", "--input", "ALL.PTT",
+                       "--outputs", "O.CSV", "--confusion", "C.CSV"});
     ASSERT_EQ(whole.status, 0) << whole.err;
-    EXPECT_EQ(whole.out,
+    EXPECT_EQ(whole.out.substr(0, whole.out.find("true")),
               "Evaluated 250 patterns of 1 files in 3 classes (by label)\n" + figures(hand, 250));
+    // The confusion table by class: expected class against the answer's class.
+    int table[3][5] = {};
+    for (size_t i = 0; i < answers.size(); ++i) {
+        const int a = answers[i];
+        ++table[expected[i]][a == -1 ? 3 : a == -2 ? 4 : a % 3];
+    }
+    std::string csv = "category,alpha,beta,gamma,none,several\n";
+    for (int c = 0; c < 3; ++c) {
+        csv += CLASS_NAMES[c];
+        for (int k = 0; k < 5; ++k)
+            csv += "," + std::to_string(table[c][k]);
+        csv += "\n";
+    }
+    EXPECT_EQ(filetest::readBytes(dir / "C.CSV"), csv);
     // Per pattern: the same answers, and the class of the answer.
     const std::vector<std::string> rows = lines(filetest::readBytes(dir / "O.CSV"));
     ASSERT_EQ(rows.size(), 251u);
@@ -249,12 +265,17 @@ TEST_F(LabelledSet, SweepPointsAreScoredByClassOnTheValidationSet) {
               "best_correct,best_incorrect,sd_correct,seconds");
 }
 
-TEST_F(LabelledSet, BadLabelsAreRefusedWithTheirNumbers) {
+TEST_F(LabelledSet, BadFilesAndLabelsAreRefusedWithTheirNumbers) {
     filetest::writeBytes(dir / "SHORT.labels", "alpha\nbeta\n");
     std::string odd = "alpha\ndelta\n";
     for (int i = 2; i < 50; ++i)
         odd += "beta\n";
     filetest::writeBytes(dir / "ODD.labels", odd);
+    // A file whose last pattern byte changed: refused before any output is written.
+    std::string bad = filetest::readBytes(dir / "P3.PTT");
+    bad[bad.size() - 3] = static_cast<char>(bad[bad.size() - 3] ^ 1);
+    filetest::writeBytes(dir / "BAD.PTT", bad);
+    filetest::writeBytes(dir / "BAD.labels", filetest::readBytes(dir / "P3.labels"));
     const struct {
         std::vector<std::string> extra;
         std::string message;
@@ -271,14 +292,17 @@ TEST_F(LabelledSet, BadLabelsAreRefusedWithTheirNumbers) {
          "plain/P3.PTT holds 50 patterns, no multiple of the 9 train patterns of T.PTT: without "
          "labels its patterns have no classes (give it a label file)"},
         {{"--input", "NINE.NDF"}, "NINE.NDF file isn't a .ptt file!"},
+        {{"--input", "P1.PTT", "--input", "BAD.PTT"}, "The checksum is wrong in BAD.PTT file."},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args = {"evaluate", "--net", "N.NET", "--train", "T.PTT"};
+        std::vector<std::string> args = {"evaluate", "--net",     "N.NET", "--train",
+                                         "T.PTT",    "--outputs", "X.CSV"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const BatchRun run = runBatch(dir, args);
         EXPECT_EQ(run.status, 1) << c.message;
         EXPECT_EQ(run.err, c.message + "\n");
         EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::exists(dir / "X.CSV"));
     }
     // Input labels without train labels: the planes have no classes.
     const BatchRun run = runBatch(
