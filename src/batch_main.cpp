@@ -3,8 +3,10 @@
 // messages go to standard error. Exit status 0 on success, 1 when a file or a check failed,
 // 2 on bad usage.
 //
-//   train     --ndf F.NDF --train T.PTT --out OUT.NET [--epochs E] [--seed S]
+//   train     --ndf F.NDF | --from N.NET  --train T.PTT --out OUT.NET [--epochs E] [--seed S]
 //   recognize --net N.NET --train T.PTT --input I.PTT [--seed S] [--confusion C.CSV]
+//             [--train-labels L] [--input-labels L] [--outputs F.CSV]
+//   evaluate  see batch/evaluate.h
 //   cells     --net N.NET --train T.PTT --input I.PTT --pattern K
 //   test      --ndf F.NDF --train T.PTT --input I.PTT [--tests N] [--epochs E] [--seed S]
 //             [--log L.LOG] [--best B.NET]
@@ -23,6 +25,7 @@
 
 #include "batch/batch_run.h"
 #include "batch/confusion.h"
+#include "batch/evaluate.h"
 #include "batch/progress.h"
 #include "batch/sweep.h"
 #include "batch/view.h"
@@ -46,15 +49,40 @@ constexpr int EXIT_OK = 0;
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 
-const char* const USAGE =
-    "usage: dorv-batch train     --ndf F.NDF --train T.PTT --out OUT.NET [--epochs E] [--seed S]\n"
-    "       dorv-batch recognize --net N.NET --train T.PTT --input I.PTT [--seed S]\n"
-    "                            [--confusion C.CSV]\n"
-    "       dorv-batch cells     --net N.NET --train T.PTT --input I.PTT --pattern K\n"
-    "       dorv-batch test      --ndf F.NDF --train T.PTT --input I.PTT [--tests N] [--epochs E]\n"
-    "                            [--seed S] [--log L.LOG] [--best B.NET]\n"
+#ifndef DORV_VERSION
+#define DORV_VERSION "1.0"
+#endif
+
+const char* const TRAIN_USAGE =
+    "usage: dorv-batch train     (--ndf F.NDF | --from N.NET) --train T.PTT --out OUT.NET\n"
+    "                            [--epochs E] [--seed S]\n";
+const char* const RECOGNIZE_USAGE =
+    "usage: dorv-batch recognize --net N.NET --train T.PTT --input I.PTT [--seed S]\n"
+    "                            [--confusion C.CSV] [--outputs F.CSV]\n"
+    "                            [--train-labels T.LABELS] [--input-labels I.LABELS]\n";
+const char* const CELLS_USAGE =
+    "usage: dorv-batch cells     --net N.NET --train T.PTT --input I.PTT --pattern K\n";
+const char* const TEST_USAGE =
+    "usage: dorv-batch test      --ndf F.NDF --train T.PTT --input I.PTT [--tests N] [--epochs E]\n"
+    "                            [--seed S] [--log L.LOG] [--best B.NET]\n";
+const char* const OTHER_USAGE =
+    "       dorv-batch evaluate  --net N.NET --train T.PTT --input I.PTT [--input I2.PTT ...] "
+    "[...]\n"
     "       dorv-batch sweep     --ndf F.NDF --train T.PTT --input I.PTT --out SWEEP.CSV [...]\n"
-    "       dorv-batch view      --net N.NET --module M --png F.PNG [...]\n";
+    "       dorv-batch view      --net N.NET --module M --png F.PNG [...]\n"
+    "       dorv-batch COMMAND --help     the options of one command\n"
+    "       dorv-batch --version\n";
+
+// The usage of every command: each command's own line, then the others.
+std::string usageText() {
+    std::string text = TRAIN_USAGE;
+    for (const char* usage : {RECOGNIZE_USAGE, CELLS_USAGE, TEST_USAGE}) {
+        std::string line = usage;
+        line.replace(0, 6, "      ");  // "usage:" only once
+        text += line;
+    }
+    return text + OTHER_USAGE;
+}
 
 // ---------------------------------------------------------------- command line
 struct CommandRule {
@@ -64,8 +92,10 @@ struct CommandRule {
 };
 
 const CommandRule COMMANDS[] = {
-    {"train", {"ndf", "train", "out"}, {"epochs", "seed"}},
-    {"recognize", {"net", "train", "input"}, {"seed", "confusion"}},
+    {"train", {"train", "out"}, {"ndf", "from", "epochs", "seed"}},
+    {"recognize",
+     {"net", "train", "input"},
+     {"seed", "confusion", "outputs", "train-labels", "input-labels"}},
     {"cells", {"net", "train", "input", "pattern"}, {}},
     {"test", {"ndf", "train", "input"}, {"tests", "epochs", "seed", "log", "best"}},
 };
@@ -80,7 +110,7 @@ struct BatchCommand {
 
 // Bad usage: the reason and the usage text on standard error.
 int usageError(const std::string& reason) {
-    std::fprintf(stderr, "dorv-batch: %s\n%s", reason.c_str(), USAGE);
+    std::fprintf(stderr, "dorv-batch: %s\n%s", reason.c_str(), usageText().c_str());
     return EXIT_USAGE;
 }
 
@@ -107,6 +137,10 @@ std::string parseArguments(const std::vector<std::string>& args, BatchCommand& c
         if (!command.options.emplace(option, args[i + 1]).second) {
             return "option '" + arg + "' given twice";
         }
+    }
+    if (command.name == "train" && command.has("ndf") == command.has("from")) {
+        return command.has("ndf") ? "--ndf and --from: train starts from one of them"
+                                  : "missing option '--ndf' (or '--from')";
     }
     for (const std::string& option : rule->required) {
         if (!command.has(option)) return "missing option '--" + option + "'";
@@ -171,28 +205,68 @@ bool startUp(const BatchCommand& command, const NumericOptions& numbers) {
 
 // ---------------------------------------------------------------- commands
 // TRAIN with 'Train type' NET, then Net/Save.
+// Every module in turn, from the first, with every train pattern `epochs` times, continuing from
+// the weights the net has (the MODULE training of each module, without trainNet's fresh weights).
+void continueTraining() {
+    const int modules = netDefinition.numModules;
+    for (int m = 1; m <= modules; ++m) {
+        explorerState.currentModule = static_cast<int16_t>(m);
+        for (int epoch = 0; epoch < explorerState.epochs; ++epoch) {
+            for (int p = 0; p < trainSet.count; ++p) {
+                explorerState.currentPattern = static_cast<int16_t>(p);
+                presentPattern();
+                trainStep();
+            }
+        }
+    }
+    explorerState.currentPattern = 0;
+    explorerState.currentModule = static_cast<int16_t>(modules);
+}
+
+// TRAIN with 'Train type' NET (or, from a saved net, its modules trained on from their weights),
+// then Net/Save.
 int trainCommand(const BatchCommand& command, const NumericOptions& numbers) {
+    const bool fromNet = command.has("from");
+    const std::string source = command.get(fromNet ? "from" : "ndf");
+    if (fromNet && loadNetFile(source) != 0) return EXIT_FAILED;
     explorerState.trainType = TRAIN_NET;
     explorerState.epochs = static_cast<int16_t>(numbers.epochs);
+    if (!outputCellsMatch(source, command.get("train"))) return EXIT_FAILED;
+    if (!trainSizesMatch(source, command.get("train"))) return EXIT_FAILED;
     if (checkOutputCells() != 0 || checkTrainSizes() != 0) return EXIT_FAILED;
     clearIdentifications();
     const int16_t kept = explorerState.netInput;
     explorerState.netInput = TRAIN_FILE;
-    trainNet();
+    if (fromNet) {
+        continueTraining();
+    } else {
+        trainNet();
+    }
     explorerState.netInput = kept;
     return saveNetFile(command.get("out")) == 0 ? EXIT_OK : EXIT_FAILED;
 }
 
-// The checks of RECOGNIZE with 'Net input' INPUT FILE.
-bool recognitionAllowed() {
+// The checks of RECOGNIZE with 'Net input' INPUT FILE, their refusals with the numbers.
+bool recognitionAllowed(const BatchCommand& command) {
     explorerState.netInput = INPUT_FILE;
+    if (!outputCellsMatch(command.get("net"), command.get("train"))) return false;
+    if (inputSet.count > 0 && !inputPatternsFit(command.get("input"), inputSet.patterns[0].width,
+                                                inputSet.patterns[0].height)) {
+        return false;
+    }
     return checkOutputCells() == 0 && checkRecognizeSizes(INPUT_FILE) == 0;
 }
 
 // RECOGNIZE with 'Net input' INPUT FILE; one line per pattern, then the Last figures (and, asked
 // for, the confusion table as text and as a CSV file).
 int recognizeCommand(const BatchCommand& command) {
-    if (!recognitionAllowed()) return EXIT_FAILED;
+    if (!recognitionAllowed(command)) return EXIT_FAILED;
+    auto option = [&](const char* name) { return command.has(name) ? command.get(name) : ""; };
+    if (recognizeNeedsClasses(command.get("train"), command.get("input"), option("train-labels"),
+                              option("input-labels"), option("outputs"))) {
+        return recognizeByClass(command.get("train"), command.get("input"), option("train-labels"),
+                                option("input-labels"), option("confusion"), option("outputs"));
+    }
     recognitionStats.lastCorrect = 0.0f;
     recognitionStats.lastIncorrect = 0.0f;
     const bool divisible = inputSet.count % trainSet.count == 0;
@@ -222,8 +296,8 @@ void printPlanes(int planes, int side, float* (*plane)(int, int), int m) {
 }
 
 // The forward pass of one input pattern through every module; every cell as a hex float.
-int cellsCommand(const NumericOptions& numbers) {
-    if (!recognitionAllowed()) return EXIT_FAILED;
+int cellsCommand(const BatchCommand& command, const NumericOptions& numbers) {
+    if (!recognitionAllowed(command)) return EXIT_FAILED;
     if (numbers.pattern >= inputSet.count) {
         return usageError("--pattern " + std::to_string(numbers.pattern) +
                           " is not a pattern of the input file (it holds " +
@@ -259,11 +333,36 @@ int testCommandLine(const BatchCommand& command, const NumericOptions& numbers) 
 }
 
 std::string checkDistinctOutputs(const BatchCommand& command) {
-    if (command.has("log") && command.has("best") &&
-        sameFile(command.get("log"), command.get("best"))) {
-        return "--log and --best name the same file";
+    // Each output against the other outputs and the files read.
+    static const char* const OUTPUTS[] = {"log", "best", "out", "confusion", "outputs"};
+    static const char* const READ[] = {"ndf",   "from",         "net",         "train",
+                                       "input", "train-labels", "input-labels"};
+    for (size_t i = 0; i < std::size(OUTPUTS); ++i) {
+        if (!command.has(OUTPUTS[i])) continue;
+        for (size_t j = i + 1; j < std::size(OUTPUTS); ++j) {
+            if (command.has(OUTPUTS[j]) &&
+                sameFile(command.get(OUTPUTS[i]), command.get(OUTPUTS[j]))) {
+                return std::string("--") + OUTPUTS[i] + " and --" + OUTPUTS[j] +
+                       " name the same file";
+            }
+        }
+        for (const char* read : READ) {
+            if (command.has(read) && std::string(OUTPUTS[i]) != "out" &&
+                sameFile(command.get(OUTPUTS[i]), command.get(read))) {
+                return std::string("--") + OUTPUTS[i] + " and --" + read + " name the same file";
+            }
+        }
     }
     return "";
+}
+
+// The usage of one command for `COMMAND --help`; null for a command without one here.
+const char* commandUsage(const std::string& name) {
+    if (name == "train") return TRAIN_USAGE;
+    if (name == "recognize") return RECOGNIZE_USAGE;
+    if (name == "cells") return CELLS_USAGE;
+    if (name == "test") return TEST_USAGE;
+    return nullptr;
 }
 
 // Every failure the engine reports while a command runs: a command that reported one has failed
@@ -278,15 +377,30 @@ void reportFailure(const std::string& message) {
 int runCommand(const BatchCommand& command, const NumericOptions& numbers) {
     if (!startUp(command, numbers)) return EXIT_FAILED;
     if (command.name == "train") return trainCommand(command, numbers);
-    if (!command.has("ndf") && loadNetFile(command.get("net")) != 0) return EXIT_FAILED;
+    if (command.has("net") && loadNetFile(command.get("net")) != 0) return EXIT_FAILED;
     if (command.name == "recognize") return recognizeCommand(command);
-    if (command.name == "cells") return cellsCommand(numbers);
+    if (command.name == "cells") return cellsCommand(command, numbers);
     return testCommandLine(command, numbers);
 }
 
 int runBatch(const std::vector<std::string>& args) {
-    if (!args.empty() && (args[0] == "sweep" || args[0] == "view")) {
-        const int code = args[0] == "sweep" ? sweepCommand(args) : viewCommand(args);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::printf("%s", usageText().c_str());
+        return EXIT_OK;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("dorv-batch %s\n", DORV_VERSION);
+        return EXIT_OK;
+    }
+    if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h") &&
+        commandUsage(args[0]) != nullptr) {
+        std::printf("%s", commandUsage(args[0]));
+        return EXIT_OK;
+    }
+    if (!args.empty() && (args[0] == "sweep" || args[0] == "view" || args[0] == "evaluate")) {
+        const int code = args[0] == "sweep"  ? sweepCommand(args)
+                         : args[0] == "view" ? viewCommand(args)
+                                             : evaluateCommand(args);
         return code == EXIT_OK && failureReported ? EXIT_FAILED : code;
     }
     BatchCommand command;

@@ -26,3 +26,11 @@ int runBatchSeries(int tests, int epochs, const std::string& logName, const std:
 // True when two output options name one file (the same name, or two names of one existing
 // file): one output would overwrite the other.
 bool sameFile(const std::string& a, const std::string& b);
+
+// The output-cells check of the runs with its numbers: true when the last layer of the net
+// (from `netName`, a definition or net file) has one plane per train pattern of `trainName`;
+// otherwise false after the program's message followed by both numbers.
+bool outputCellsMatch(const std::string& netName, const std::string& trainName);
+// The size check of TRAIN with its numbers: true when the input layer has the train patterns'
+// size; otherwise false after the program's message followed by both sizes.
+bool trainSizesMatch(const std::string& netName, const std::string& trainName);

@@ -8,10 +8,14 @@
 
 namespace {
 
-std::vector<std::string> answerNames(int categories) {
+std::string categoryName(const ConfusionTable& table, int c) {
+    return table.names.empty() ? std::to_string(c) : table.names[static_cast<size_t>(c)];
+}
+
+std::vector<std::string> answerNames(const ConfusionTable& table) {
     std::vector<std::string> names;
-    for (int c = 0; c < categories; ++c)
-        names.push_back(std::to_string(c));
+    for (int c = 0; c < table.categories; ++c)
+        names.push_back(categoryName(table, c));
     names.push_back("none");
     names.push_back("several");
     return names;
@@ -37,7 +41,7 @@ bool makeConfusionTable(const Identification* answers, int patterns, int categor
 }
 
 std::string confusionText(const ConfusionTable& table) {
-    const std::vector<std::string> names = answerNames(table.categories);
+    const std::vector<std::string> names = answerNames(table);
     int width = 0;
     for (const std::string& name : names)
         width = std::max(width, static_cast<int>(name.size()));
@@ -46,9 +50,11 @@ std::string confusionText(const ConfusionTable& table) {
             width = std::max(width, static_cast<int>(std::to_string(count).size()));
     }
     const char* corner = "true \\ answer";
-    const int first = static_cast<int>(std::string(corner).size());
+    int first = static_cast<int>(std::string(corner).size());
+    for (const std::string& name : table.names)
+        first = std::max(first, static_cast<int>(name.size()));
     std::string text;
-    char cell[64];
+    char cell[160];
     std::snprintf(cell, sizeof cell, "%-*s", first, corner);
     text += cell;
     for (const std::string& name : names) {
@@ -57,7 +63,7 @@ std::string confusionText(const ConfusionTable& table) {
     }
     text += "\n";
     for (int c = 0; c < table.categories; ++c) {
-        std::snprintf(cell, sizeof cell, "%*d", first, c);
+        std::snprintf(cell, sizeof cell, "%*s", first, categoryName(table, c).c_str());
         text += cell;
         for (int count : table.counts[static_cast<size_t>(c)]) {
             std::snprintf(cell, sizeof cell, " %*d", width, count);
@@ -70,11 +76,11 @@ std::string confusionText(const ConfusionTable& table) {
 
 std::string confusionCsv(const ConfusionTable& table) {
     std::string text = "category";
-    for (const std::string& name : answerNames(table.categories))
+    for (const std::string& name : answerNames(table))
         text += "," + name;
     text += "\n";
     for (int c = 0; c < table.categories; ++c) {
-        text += std::to_string(c);
+        text += categoryName(table, c);
         for (int count : table.counts[static_cast<size_t>(c)])
             text += "," + std::to_string(count);
         text += "\n";

@@ -10,6 +10,8 @@
 
 struct ConfusionTable {
     int categories = 0;
+    // The names of the categories (classes), when they have names; empty: their numbers.
+    std::vector<std::string> names;
     // counts[category][answer]: answers 0 .. N-1 are the categories, N none, N+1 several.
     std::vector<std::vector<int>> counts;
 };

@@ -38,6 +38,7 @@ constexpr int SUMMARY_ROWS = 10;
 const char* const SWEEP_USAGE =
     "usage: dorv-batch sweep --ndf F.NDF --train T.PTT --input I.PTT --out SWEEP.CSV\n"
     "           [--r1 V ... --r5 V] [--q1 V ... --q5 V] [--alpha V] [--decision V] [--epochs V]\n"
+    "           [--col1 V ... --col5 V]\n"
     "           [--tests N] [--seed S] [--random N] [--repeats K] [--workers W]\n"
     "           [--best B.NET] [--plot F.PNG]\n"
     "       V: comma-separated items, each a number, lo:hi:step or (with --random) lo:hi\n";
@@ -80,9 +81,10 @@ int variedParameters(const SweepGrid& grid, std::vector<int>* which = nullptr) {
 
 // Splits and checks the options; the files are not touched yet. An empty reason when sound.
 std::string parseSweepOptions(const std::vector<std::string>& args, SweepPlan& plan) {
-    static const std::set<std::string> OTHER = {"ndf",     "train", "input",  "out",
-                                                "tests",   "seed",  "random", "repeats",
-                                                "workers", "best",  "plot"};
+    static const std::set<std::string> OTHER = {
+        "ndf",  "train",    "input",           "out",         "tests",
+        "seed", "random",   "repeats",         "workers",     "best",
+        "plot", "validate", "validate-labels", "train-labels"};
     std::map<std::string, std::string> options;
     ValueSetting settings[PARAM_COUNT];
     for (size_t i = 1; i < args.size(); i += 2) {
@@ -93,6 +95,15 @@ std::string parseSweepOptions(const std::vector<std::string>& args, SweepPlan& p
             return "unknown option '" + arg + "' for sweep";
         }
         if (i + 1 >= args.size()) return "option '" + arg + "' needs a value";
+        // The validation set may be several files, each with its labels.
+        if (option == "validate") {
+            plan.validateFiles.push_back(args[i + 1]);
+            continue;
+        }
+        if (option == "validate-labels") {
+            plan.validateLabels.push_back(args[i + 1]);
+            continue;
+        }
         if (!options.emplace(option, args[i + 1]).second) return "option '" + arg + "' given twice";
         if (parameter >= 0) {
             const std::string reason =
@@ -106,6 +117,15 @@ std::string parseSweepOptions(const std::vector<std::string>& args, SweepPlan& p
     plan.files = {options["ndf"], options["train"], options["input"]};
     plan.csvPath = options["out"];
     if (options.count("best")) plan.bestPath = options["best"];
+    if (options.count("train-labels")) plan.trainLabels = options["train-labels"];
+    if (!plan.validateLabels.empty() && plan.validateLabels.size() != plan.validateFiles.size()) {
+        return "--validate-labels given " + std::to_string(plan.validateLabels.size()) +
+               " times for " + std::to_string(plan.validateFiles.size()) +
+               " --validate files (one label file per validation file, in their order)";
+    }
+    if (plan.validateFiles.empty() && options.count("train-labels")) {
+        return "--train-labels is for scoring --validate by class";
+    }
     if (options.count("plot")) plan.plotPath = options["plot"];
     const struct {
         const char* option;
@@ -173,9 +193,7 @@ int checkSweepFiles(SweepPlan& plan) {
     if (!startEngine(plan.files, plan.grid.seed)) return EXIT_FAILED;
     plan.modules = netDefinition.numModules;
     for (const ValueSetting& setting : plan.grid.settings) {
-        const int m = setting.parameter < PARAM_Q1      ? setting.parameter - PARAM_R1 + 1
-                      : setting.parameter < PARAM_ALPHA ? setting.parameter - PARAM_Q1 + 1
-                                                        : 0;
+        const int m = moduleOfParameter(setting.parameter);
         if (m > plan.modules) {
             return sweepUsageError("--" + parameterName(setting.parameter) + ": the net of " +
                                    plan.files.ndf + " has " + std::to_string(plan.modules) +
@@ -189,8 +207,16 @@ int checkSweepFiles(SweepPlan& plan) {
     plan.base[PARAM_ALPHA] = netDefinition.alpha;
     plan.base[PARAM_DECISION] = netDefinition.decision;
     plan.base[PARAM_EPOCHS] = 2;
+    for (int m = 1; m <= MAX_MODULES; ++m)
+        plan.base[PARAM_COL1 + m - 1] = netDefinition.sColumn[2 * m - 1];
     explorerState.netInput = INPUT_PTT;
-    return checkTestCommand() == 0 ? EXIT_OK : EXIT_FAILED;
+    if (checkTestCommand() != 0) return EXIT_FAILED;
+    if (plan.validating() &&
+        !prepareValidation(plan.files.train, plan.trainLabels, plan.validateFiles,
+                           plan.validateLabels, plan.validation)) {
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
 }
 
 // The parameters of the CSV's columns: r and q of every module of the net, alpha, decision,
@@ -202,6 +228,12 @@ std::vector<int> csvParameters(const SweepPlan& plan) {
     for (int m = 1; m <= plan.modules; ++m)
         columns.push_back(PARAM_Q1 + m - 1);
     columns.insert(columns.end(), {PARAM_ALPHA, PARAM_DECISION, PARAM_EPOCHS});
+    // The S-columns only in sweeps that vary one, so that other sweeps keep their columns.
+    const bool columnSwept =
+        std::any_of(plan.grid.settings.begin(), plan.grid.settings.end(),
+                    [](const ValueSetting& setting) { return setting.parameter >= PARAM_COL1; });
+    for (int m = 1; columnSwept && m <= plan.modules; ++m)
+        columns.push_back(PARAM_COL1 + m - 1);
     return columns;
 }
 
@@ -217,8 +249,10 @@ std::string csvHeader(const SweepPlan& plan) {
     std::string header = "point";
     for (int p : csvParameters(plan))
         header += "," + parameterName(p);
+    header += ",tests,repeat,seed";
+    if (plan.validating()) header += ",val_correct,val_incorrect,val_undecided,val_sd_correct";
     return header +
-           ",tests,repeat,seed,avg_correct,avg_incorrect,avg_undecided,best_correct,"
+           ",avg_correct,avg_incorrect,avg_undecided,best_correct,"
            "best_incorrect,sd_correct,seconds";
 }
 
@@ -234,12 +268,24 @@ std::string rowPrefix(const SweepPlan& plan, int index) {
     return prefix;
 }
 
+// The undecided percentage: 100 - correct - incorrect, 0 when that is negative (as every display
+// of the figures shows it; rounding can leave it a hair below 0).
+double undecidedOf(double correct, double incorrect) {
+    const double undecided = 100.0 - correct - incorrect;
+    return undecided > 0.0 ? undecided : 0.0;
+}
+
+float undecidedOf(float correct, float incorrect) {
+    const float undecided = 100.0f - correct - incorrect;
+    return undecided > 0.0f ? undecided : 0.0f;
+}
+
 std::string rowFigures(const SweepRow& row, double seconds) {
     char text[160];
     std::snprintf(text, sizeof text, ",%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.3f",
                   static_cast<double>(row.averageCorrect),
                   static_cast<double>(row.averageIncorrect),
-                  static_cast<double>(100.0f - row.averageCorrect - row.averageIncorrect),
+                  static_cast<double>(undecidedOf(row.averageCorrect, row.averageIncorrect)),
                   static_cast<double>(row.bestCorrect), static_cast<double>(row.bestIncorrect),
                   row.sdCorrect, seconds);
     return text;
@@ -277,15 +323,155 @@ bool rankedBefore(const std::pair<const int, SweepRow>* a,
     return a->first < b->first;
 }
 
+// The validation figures a row holds (val_correct and val_incorrect, from its text: rows read
+// back from a CSV have them only there); 0 and 0 without --validate.
+std::pair<double, double> rowValidation(const SweepRow& row, int field) {
+    if (field < 0) return {0.0, 0.0};
+    const std::vector<std::string> fields = splitFields(row.text);
+    double correct = 0, incorrect = 0;
+    if (static_cast<size_t>(field) + 1 >= fields.size() ||
+        !parseFloatField(fields[static_cast<size_t>(field)], correct) ||
+        !parseFloatField(fields[static_cast<size_t>(field) + 1], incorrect)) {
+        return {0.0, 0.0};
+    }
+    return {correct, incorrect};
+}
+
+// The points of one grid cell (or draw): its repeats, consecutive points from `first`.
+struct CellFigures {
+    int first = 0;
+    double meanCorrect = 0;    // the mean over the repeats of Average +
+    double seCorrect = 0;      // its standard error: sample deviation / sqrt(repeats)
+    double meanIncorrect = 0;  // the mean of Average -
+    double meanValid = 0;      // with --validate: the mean of val_correct
+    double seValid = 0;        // its standard error
+    double meanValidIncorrect = 0;
+    const std::pair<const int, SweepRow>* best = nullptr;  // the best repeat
+};
+
+struct Figures {
+    double mean = 0;
+    double se = 0;
+};
+
+Figures meanAndError(const std::vector<double>& values) {
+    Figures f;
+    const double n = static_cast<double>(values.size());
+    if (values.empty()) return f;
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    f.mean = sum / n;
+    if (values.size() > 1) {
+        double squares = 0;
+        for (double v : values)
+            squares += (v - f.mean) * (v - f.mean);
+        f.se = std::sqrt(squares / (n - 1)) / std::sqrt(n);
+    }
+    return f;
+}
+
+// The cells of the rows, best first: with --validate (`validField` the column of val_correct,
+// else -1) the mean val_correct high first, then the mean val_incorrect low; then the mean
+// Average + high, the mean Average - low, the best repeat's Best + high and Best - low, the lower
+// point. The best repeat of a cell is chosen by the same keys among its points. With one repeat
+// and no validation a cell is its point and the order that of rankedBefore.
+std::vector<CellFigures> rankedCells(const std::map<int, SweepRow>& rows, int repeats,
+                                     int validField) {
+    using Entry = const std::pair<const int, SweepRow>*;
+    auto pointBefore = [&](Entry a, Entry b) {
+        const auto va = rowValidation(a->second, validField);
+        const auto vb = rowValidation(b->second, validField);
+        if (va.first != vb.first) return va.first > vb.first;
+        if (va.second != vb.second) return va.second < vb.second;
+        return rankedBefore(a, b);
+    };
+    std::map<int, std::vector<Entry>> members;
+    for (const auto& entry : rows)
+        members[entry.first / repeats].push_back(&entry);
+    std::vector<CellFigures> cells;
+    for (const auto& [cell, points] : members) {
+        CellFigures figures;
+        figures.first = cell * repeats;
+        std::vector<double> correct, incorrect, valid, validIncorrect;
+        for (Entry point : points) {
+            correct.push_back(point->second.averageCorrect);
+            incorrect.push_back(point->second.averageIncorrect);
+            const auto v = rowValidation(point->second, validField);
+            valid.push_back(v.first);
+            validIncorrect.push_back(v.second);
+            if (figures.best == nullptr || pointBefore(point, figures.best)) figures.best = point;
+        }
+        const Figures c = meanAndError(correct);
+        const Figures v = meanAndError(valid);
+        figures.meanCorrect = c.mean;
+        figures.seCorrect = c.se;
+        figures.meanIncorrect = meanAndError(incorrect).mean;
+        figures.meanValid = v.mean;
+        figures.seValid = v.se;
+        figures.meanValidIncorrect = meanAndError(validIncorrect).mean;
+        cells.push_back(figures);
+    }
+    std::sort(cells.begin(), cells.end(), [](const CellFigures& a, const CellFigures& b) {
+        if (a.meanValid != b.meanValid) return a.meanValid > b.meanValid;
+        if (a.meanValidIncorrect != b.meanValidIncorrect)
+            return a.meanValidIncorrect < b.meanValidIncorrect;
+        if (a.meanCorrect != b.meanCorrect) return a.meanCorrect > b.meanCorrect;
+        if (a.meanIncorrect != b.meanIncorrect) return a.meanIncorrect < b.meanIncorrect;
+        if (a.best->second.bestCorrect != b.best->second.bestCorrect)
+            return a.best->second.bestCorrect > b.best->second.bestCorrect;
+        if (a.best->second.bestIncorrect != b.best->second.bestIncorrect)
+            return a.best->second.bestIncorrect < b.best->second.bestIncorrect;
+        return a.first < b.first;
+    });
+    return cells;
+}
+
 // ---------------------------------------------------------------- one point
 // The Last + of every test of the running series, taken from the series' progress.
 std::vector<float> testFigures;
+// With --validate: the set, and the correct and incorrect percentages of each test's net on it.
+const ValidationSet* validationOfPoint = nullptr;
+std::vector<std::pair<float, float>> validationFigures;
+bool validationFailed = false;
 
 void collectTestFigures(const RunProgress& progress) {
     // The figures change once before the first test and once after each test.
     if (progress.event == SERIES_STATISTICS && testerRunning) {
         testFigures.push_back(recognitionStats.lastCorrect);
+        // The net of the test just finished, scored on the validation set (recognition draws no
+        // random numbers: the series goes on as it would without).
+        if (validationOfPoint != nullptr) {
+            ClassScore score;
+            if (!scoreValidation(*validationOfPoint, score)) validationFailed = true;
+            validationFigures.emplace_back(percentOf(score.correct, score.patterns),
+                                           percentOf(score.incorrect, score.patterns));
+        }
     }
+}
+
+// The mean and the population standard deviation of figures.
+template <typename Figure>
+std::pair<double, double> meanAndSd(const std::vector<Figure>& figures,
+                                    float (*pick)(const Figure&)) {
+    if (figures.empty()) return {0.0, 0.0};
+    double sum = 0;
+    for (const Figure& f : figures)
+        sum += pick(f);
+    const double mean = sum / static_cast<double>(figures.size());
+    double squares = 0;
+    for (const Figure& f : figures)
+        squares += (pick(f) - mean) * (pick(f) - mean);
+    return {mean, std::sqrt(squares / static_cast<double>(figures.size()))};
+}
+
+// The validation fields of a row: ",val_correct,val_incorrect,val_undecided,val_sd_correct".
+std::string validationFields(const PointResult& result) {
+    char text[128];
+    std::snprintf(text, sizeof text, ",%.4f,%.4f,%.4f,%.4f", result.validCorrect,
+                  result.validIncorrect, undecidedOf(result.validCorrect, result.validIncorrect),
+                  result.validSd);
+    return text;
 }
 
 void applyPoint(const SweepPlan& plan, const SweepPoint& point, int& epochs) {
@@ -298,6 +484,9 @@ void applyPoint(const SweepPlan& plan, const SweepPoint& point, int& epochs) {
     netDefinition.alpha = static_cast<float>(values[PARAM_ALPHA]);
     netDefinition.decision = static_cast<int16_t>(std::llround(values[PARAM_DECISION]));
     epochs = static_cast<int>(std::llround(values[PARAM_EPOCHS]));
+    for (int m = 1; m <= plan.modules; ++m)
+        netDefinition.sColumn[2 * m - 1] =
+            static_cast<int16_t>(std::llround(values[PARAM_COL1 + m - 1]));
 }
 
 // ---------------------------------------------------------------- local workers
@@ -475,10 +664,22 @@ PointResult runSweepPoint(const SweepPlan& plan, int index, const std::string& s
     const std::string logName = stem + ".LOG";
     const std::string netName = netPath.empty() ? stem + ".NET" : netPath;
     testFigures.clear();
+    validationFigures.clear();
+    validationFailed = false;
+    validationOfPoint = plan.validating() ? &plan.validation : nullptr;
     void (*previous)(const RunProgress&) = engineCallbacks.progress;
     engineCallbacks.progress = collectTestFigures;
     result.status = runBatchSeries(plan.tests, epochs, logName, netName);
     engineCallbacks.progress = previous;
+    validationOfPoint = nullptr;
+    if (validationFailed) result.status = 1;
+    const auto [validMean, validSd] = meanAndSd<std::pair<float, float>>(
+        validationFigures, [](const std::pair<float, float>& f) { return f.first; });
+    const auto [validIncorrect, ignored] = meanAndSd<std::pair<float, float>>(
+        validationFigures, [](const std::pair<float, float>& f) { return f.second; });
+    result.validCorrect = validMean;
+    result.validSd = validSd;
+    result.validIncorrect = validIncorrect;
     std::remove(logName.c_str());
     if (netPath.empty()) std::remove(netName.c_str());
     const RecognitionStats& s = recognitionStats;
@@ -628,7 +829,8 @@ void SweepCoordinator::take(const PointResult& result) {
     row.bestCorrect = result.bestCorrect;
     row.bestIncorrect = result.bestIncorrect;
     row.sdCorrect = result.sdCorrect;
-    row.text = row.prefix + rowFigures(row, result.seconds);
+    row.text = row.prefix + (plan_.validating() ? validationFields(result) : "") +
+               rowFigures(row, result.seconds);
     progress_.clear();
     if (std::fprintf(csv_, "%s\n", row.text.c_str()) < 0 || std::fflush(csv_) != 0) {
         reportFileError(FILE_WRITE_ERROR, plan_.csvPath);
@@ -690,40 +892,70 @@ int SweepCoordinator::finish() {
     }
     if (failed_) return EXIT_FAILED;
 
-    // The ranked summary.
-    std::vector<const std::pair<const int, SweepRow>*> ranked;
-    for (const auto& entry : rows_)
-        ranked.push_back(&entry);
-    std::sort(ranked.begin(), ranked.end(), rankedBefore);
+    // The ranked summary: the points themselves, or with repeats the grid cells (or draws) by
+    // the mean over their repeats; with --validate by the validation figures first.
+    const int validField =
+        plan_.validating() ? static_cast<int>(csvParameters(plan_).size()) + 4 : -1;
+    const std::vector<CellFigures> cells = rankedCells(rows_, plan_.grid.repeats, validField);
     std::printf("Sweep of %d points: %d run now, %d from %s\n", total_, doneHere_,
                 total_ - doneHere_, plan_.csvPath.c_str());
-    std::string head = "rank point";
+    const bool repeated = plan_.grid.repeats > 1;
+    std::string head = repeated ? "rank points" : "rank point";
     for (const ValueSetting& setting : plan_.grid.settings)
         head += " " + parameterName(setting.parameter);
-    if (plan_.grid.repeats > 1) head += " repeat";
-    std::printf("%s avg+ avg- avg? best+ best-\n", head.c_str());
-    for (size_t r = 0; r < ranked.size() && r < SUMMARY_ROWS; ++r) {
-        const int index = ranked[r]->first;
-        const SweepRow& row = ranked[r]->second;
-        const SweepPoint point = plan_.grid.point(index);
-        std::string line = std::to_string(r + 1) + " " + std::to_string(index);
+    if (plan_.validating()) head += repeated ? " val+ se+ val- val?" : " val+ val- val?";
+    std::printf("%s %s\n", head.c_str(),
+                repeated && !plan_.validating() ? "avg+ se+ avg- avg? best+ best-"
+                                                : "avg+ avg- avg? best+ best-");
+    for (size_t r = 0; r < cells.size() && r < SUMMARY_ROWS; ++r) {
+        const CellFigures& cell = cells[r];
+        const SweepPoint point = plan_.grid.point(cell.first);
+        std::string line = std::to_string(r + 1) + " " + std::to_string(cell.first);
+        if (repeated) line += "-" + std::to_string(cell.first + plan_.grid.repeats - 1);
         for (const ValueSetting& setting : plan_.grid.settings)
             line += " " + formatParameter(setting.parameter, point.value[setting.parameter]);
-        if (plan_.grid.repeats > 1) line += " " + std::to_string(point.repeat);
-        std::printf("%s %.4f %.4f %.4f %.4f %.4f\n", line.c_str(),
-                    static_cast<double>(row.averageCorrect),
-                    static_cast<double>(row.averageIncorrect),
-                    static_cast<double>(100.0f - row.averageCorrect - row.averageIncorrect),
-                    static_cast<double>(row.bestCorrect), static_cast<double>(row.bestIncorrect));
+        char figures[200];
+        if (plan_.validating()) {
+            std::snprintf(figures, sizeof figures, " %.4f", cell.meanValid);
+            line += figures;
+            if (repeated) {
+                std::snprintf(figures, sizeof figures, " %.4f", cell.seValid);
+                line += figures;
+            }
+            std::snprintf(figures, sizeof figures, " %.4f %.4f", cell.meanValidIncorrect,
+                          undecidedOf(cell.meanValid, cell.meanValidIncorrect));
+            line += figures;
+        }
+        if (repeated && !plan_.validating()) {
+            std::snprintf(figures, sizeof figures, " %.4f %.4f", cell.meanCorrect, cell.seCorrect);
+        } else {
+            std::snprintf(figures, sizeof figures, " %.4f", cell.meanCorrect);
+        }
+        line += figures;
+        // One repeat: the figures of the point as the CSV has them (float, not their double).
+        const SweepRow& best = cell.best->second;
+        if (!repeated) {
+            std::snprintf(
+                figures, sizeof figures, " %.4f %.4f %.4f %.4f",
+                static_cast<double>(best.averageIncorrect),
+                static_cast<double>(undecidedOf(best.averageCorrect, best.averageIncorrect)),
+                static_cast<double>(best.bestCorrect), static_cast<double>(best.bestIncorrect));
+        } else {
+            std::snprintf(figures, sizeof figures, " %.4f %.4f %.4f %.4f", cell.meanIncorrect,
+                          undecidedOf(cell.meanCorrect, cell.meanIncorrect),
+                          static_cast<double>(best.bestCorrect),
+                          static_cast<double>(best.bestIncorrect));
+        }
+        std::printf("%s%s\n", line.c_str(), figures);
     }
     std::fflush(stdout);
 
     int status = EXIT_OK;
-    if (!plan_.bestPath.empty() && !ranked.empty()) {
-        // The series of a point depends on its seed alone: run the best one again, with its
-        // best net written where the user asked.
-        const int index = ranked[0]->first;
-        const SweepRow& row = ranked[0]->second;
+    if (!plan_.bestPath.empty() && !cells.empty()) {
+        // The series of a point depends on its seed alone: run the best repeat of the best cell
+        // again, with its best net written where the user asked.
+        const int index = cells[0].best->first;
+        const SweepRow& row = cells[0].best->second;
         ScratchFolder scratch;
         std::error_code ignored;
         std::filesystem::remove(plan_.bestPath, ignored);
@@ -781,6 +1013,10 @@ bool launchedByMpi() {
 
 // ---------------------------------------------------------------- the command
 int sweepCommand(const std::vector<std::string>& args) {
+    if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
+        std::printf("%s", SWEEP_USAGE);
+        return EXIT_OK;
+    }
     SweepPlan plan;
     const std::string reason = parseSweepOptions(args, plan);
     if (!reason.empty()) return sweepUsageError(reason);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,15 +17,20 @@ struct ParameterRange {
 };
 
 ParameterRange rangeOf(int parameter) {
-    if (parameter < PARAM_Q1) return {0.0, 1e30, false};         // r > 0
-    if (parameter < PARAM_ALPHA) return {0.0, 1e30, true};       // q >= 0
-    if (parameter == PARAM_ALPHA) return {0.0, 1e30, true};      // alpha >= 0
-    if (parameter == PARAM_DECISION) return {0.0, 999.0, true};  // 0 .. 999
-    return {1.0, 10000.0, true};                                 // epochs 1 .. 10000
+    if (parameter >= PARAM_COL1) return {1.0, MAX_S_COLUMN, true};  // S-columns 1 .. 50
+    if (parameter < PARAM_Q1) return {0.0, 1e30, false};            // r > 0
+    if (parameter < PARAM_ALPHA) return {0.0, 1e30, true};          // q >= 0
+    if (parameter == PARAM_ALPHA) return {0.0, 1e30, true};         // alpha >= 0
+    if (parameter == PARAM_DECISION) return {0.0, 999.0, true};     // 0 .. 999
+    return {1.0, 10000.0, true};                                    // epochs 1 .. 10000
 }
 
 std::string rangeText(int parameter) {
-    if (parameter < PARAM_Q1) return "a number greater than 0";
+    if (parameter >= PARAM_COL1) return "a whole number from 1 to " + std::to_string(MAX_S_COLUMN);
+    if (parameter < PARAM_Q1) {
+        return "a number greater than 0 (as the net's single-precision float: at least " +
+               std::string("1.17549e-38)");
+    }
     if (parameter < PARAM_DECISION) return "a number from 0";
     if (parameter == PARAM_DECISION) return "a whole number from 0 to 999";
     return "a whole number from 1 to 10000";
@@ -33,6 +39,8 @@ std::string rangeText(int parameter) {
 bool inRange(int parameter, double value) {
     const ParameterRange range = rangeOf(parameter);
     if (value > range.high) return false;
+    // r is used as a float: a value that rounds to 0 (or to a denormal) there is no r > 0.
+    if (parameter < PARAM_Q1 && !(static_cast<float>(value) >= FLT_MIN)) return false;
     return range.lowIncluded ? value >= range.low : value > range.low;
 }
 
@@ -122,6 +130,9 @@ std::string parameterName(int parameter) {
     if (parameter == PARAM_ALPHA) return "alpha";
     if (parameter == PARAM_DECISION) return "decision";
     if (parameter == PARAM_EPOCHS) return "epochs";
+    if (parameter >= PARAM_COL1 && parameter < PARAM_COUNT) {
+        return "col" + std::to_string(parameter - PARAM_COL1 + 1);
+    }
     return "";
 }
 
@@ -133,7 +144,14 @@ int parameterOfName(const std::string& name) {
 }
 
 bool integerParameter(int parameter) {
-    return parameter == PARAM_DECISION || parameter == PARAM_EPOCHS;
+    return parameter == PARAM_DECISION || parameter == PARAM_EPOCHS || parameter >= PARAM_COL1;
+}
+
+int moduleOfParameter(int parameter) {
+    if (parameter >= PARAM_R1 && parameter < PARAM_Q1) return parameter - PARAM_R1 + 1;
+    if (parameter >= PARAM_Q1 && parameter < PARAM_ALPHA) return parameter - PARAM_Q1 + 1;
+    if (parameter >= PARAM_COL1 && parameter < PARAM_COUNT) return parameter - PARAM_COL1 + 1;
+    return 0;
 }
 
 std::string parseValueSetting(int parameter, const std::string& text, ValueSetting& setting) {
@@ -151,6 +169,7 @@ std::string parseValueSetting(int parameter, const std::string& text, ValueSetti
                 return bad + "'" + parts[i] + "' is not " +
                        (whole ? "a whole number" : "a decimal number");
             }
+            numbers[i] += 0.0;  // -0 is 0: no value prints as "-0"
         }
         ValueItem item;
         item.low = numbers[0];

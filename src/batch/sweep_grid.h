@@ -18,11 +18,12 @@ enum SweepParameter : int {
     PARAM_ALPHA = PARAM_Q1 + MAX_MODULES,
     PARAM_DECISION,
     PARAM_EPOCHS,
-    PARAM_COUNT
+    PARAM_COL1,  // the S-column size of module 1 .. 5: PARAM_COL1 + m - 1
+    PARAM_COUNT = PARAM_COL1 + MAX_MODULES
 };
 
 // The option name of a parameter without "--": "r1" .. "r5", "q1" .. "q5", "alpha", "decision",
-// "epochs"; the parameter of an option name, or -1.
+// "epochs", "col1" .. "col5"; the parameter of an option name, or -1.
 std::string parameterName(int parameter);
 int parameterOfName(const std::string& name);
 bool integerParameter(int parameter);
@@ -44,7 +45,8 @@ struct ValueSetting {
 
 // Parses the value text of a parameter option: comma-separated items, each a number, lo:hi:step
 // or lo:hi. Numbers are decimal (integers for the decision and the epochs) within the
-// parameter's range: r > 0, q >= 0, alpha >= 0, decision 0 .. 999, epochs 1 .. 10000. An empty
+// parameter's range: r > 0 (and not 0 as the single-precision float the net holds), q >= 0,
+// alpha >= 0, decision 0 .. 999, epochs 1 .. 10000, S-columns 1 .. 50. A zero is +0. An empty
 // reason when the text is sound.
 std::string parseValueSetting(int parameter, const std::string& text, ValueSetting& setting);
 
@@ -78,3 +80,6 @@ uint32_t pointSeed(uint32_t sweepSeed, uint32_t index);
 // The parameter text as the CSV and the summary write it: "%.6g" of the value as a float for r,
 // q and alpha, "%d" for the decision and the epochs.
 std::string formatParameter(int parameter, double value);
+
+// The module (1 .. 5) of a per-module parameter (r, q, S-column); 0 for the others.
+int moduleOfParameter(int parameter);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/batch_run.h"
+#include "batch/evaluate.h"
 #include "batch/progress.h"
 #include "batch/sweep_grid.h"
 
@@ -24,6 +25,12 @@ struct SweepPlan {
     std::string bestPath;  // empty: no best net
     std::string plotPath;  // empty: no figure
     int workers = 1;
+    // --validate: after each test the net is scored by class on this set as well.
+    std::vector<std::string> validateFiles;
+    std::vector<std::string> validateLabels;  // --validate-labels, one per file (or none)
+    std::string trainLabels;                  // --train-labels
+    ValidationSet validation;                 // prepared with the files
+    bool validating() const { return !validateFiles.empty(); }
 };
 
 // What a point's series gave; a plain record, sent whole through pipes and MPI messages.
@@ -36,6 +43,11 @@ struct PointResult {
     float bestIncorrect = 0;
     double sdCorrect = 0;  // population standard deviation of Last + over the tests
     double seconds = 0;
+    // With --validate: the means over the tests of the validation figures (percent) and the
+    // population standard deviation of the correct one.
+    double validCorrect = 0;
+    double validIncorrect = 0;
+    double validSd = 0;
 };
 
 // Runs point `index` in this process: start-up with its seed, its parameters, the series with

@@ -121,6 +121,10 @@ int computePattern(const ViewOptions& options) {
 }  // namespace
 
 int viewCommand(const std::vector<std::string>& args) {
+    if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
+        std::printf("%s", VIEW_USAGE);
+        return EXIT_OK;
+    }
     ViewOptions options;
     const std::string reason = parseViewOptions(args, options);
     if (!reason.empty()) return viewUsageError(reason);

@@ -220,6 +220,8 @@ TEST(BatchProgram, TrainRecognizeAndCellsAgreeWithTheSeries) {
 TEST(BatchProgram, FailuresExitWithTheirStatusAndMessage) {
     const std::filesystem::path dir = filetest::scratchDir();
     const std::string missing = (dir / "NONE.PTT").string();
+    const std::string seven = (dir / "SEVEN.PTT").string();
+    filetest::writeBytes(seven, filetest::patternFile(8, 8, 7, std::string(7 * 9, '\0')));
     const struct {
         std::vector<std::string> args;
         int status;
@@ -255,7 +257,14 @@ TEST(BatchProgram, FailuresExitWithTheirStatusAndMessage) {
         {{"train", "--ndf", NDF, "--train", INPUT, "--out", "X.NET"},
          1,
          "The number of the output cells and the number of the train patterns aren't same. "
-         "Please correct this error!"},
+         "Please correct this error! (the last layer of " +
+             NDF + " has 3 planes; " + INPUT + " holds 6 train patterns)"},
+        {{"train", "--from", NDF, "--ndf", NDF, "--train", TRAIN, "--out", "X.NET"},
+         2,
+         "dorv-batch: --ndf and --from: train starts from one of them"},
+        {{"recognize", "--net", NDF, "--train", TRAIN, "--input", INPUT, "--outputs", INPUT},
+         2,
+         "dorv-batch: --outputs and --input name the same file"},
         {{"recognize", "--net", NDF, "--train", TRAIN, "--input", INPUT},
          1,
          NDF + " file reading error."},
@@ -266,6 +275,10 @@ TEST(BatchProgram, FailuresExitWithTheirStatusAndMessage) {
         {{"train", "--ndf", NDF, "--train", TRAIN, "--out", (dir / "no" / "X.NET").string()},
          1,
          "I can't open " + (dir / "no" / "X.NET").string() + " file."},
+        {{"test", "--ndf", NDF, "--train", TRAIN, "--input", seven},
+         1,
+         "The number of the input patterns is not divisible by the number of the train patterns. "
+         "The recognition statistics won't be correct. (7 input patterns, 3 train patterns)"},
         // One file named twice would have the best net overwrite the logbook.
         {{"test", "--ndf", NDF, "--train", TRAIN, "--input", INPUT, "--log", "X.LOG", "--best",
           "./X.LOG"},
@@ -281,6 +294,17 @@ TEST(BatchProgram, FailuresExitWithTheirStatusAndMessage) {
     // Nothing was written by the refused commands.
     EXPECT_FALSE(std::filesystem::exists(dir / "X.NET"));
     EXPECT_FALSE(std::filesystem::exists(dir / "DEFAULT.LOG"));
+
+    // A file beyond a set's 100 patterns: how many it holds, and what reads it.
+    const std::string big = (dir / "BIG.PTT").string();
+    filetest::writeBytes(big, filetest::patternFile(8, 8, 101, std::string(101 * 9, '\0')));
+    const BatchRun tooMany =
+        runBatch(dir, {"recognize", "--net", NDF, "--train", TRAIN, "--input", big});
+    EXPECT_EQ(tooMany.status, 1);
+    EXPECT_EQ(tooMany.err, "Too many patterns in " + big +
+                               " file. A pattern file may hold at most 100 patterns.\n(" + big +
+                               " holds 101 patterns; dorv-batch evaluate and sweep --validate "
+                               "read files of any size)\n");
 
     // A pattern beyond the input file is bad usage too.
     ASSERT_EQ(runBatch(dir, {"train", "--ndf", NDF, "--train", TRAIN, "--out", "T.NET"}).status, 0);
@@ -316,10 +340,14 @@ TEST(BatchProgram, HostileInputsAreRefusedAtOnce) {
     } cases[] = {
         {{"test", "--ndf", (dir / "HUGE.NDF").string(), "--train", TRAIN, "--input", INPUT},
          "The number of the output cells and the number of the train patterns aren't same. "
-         "Please correct this error!"},
+         "Please correct this error! (the last layer of " +
+             (dir / "HUGE.NDF").string() + " has 200 planes; " + TRAIN +
+             " holds 3 train patterns)"},
         {{"train", "--ndf", (dir / "HUGE.NDF").string(), "--train", TRAIN, "--out", "X.NET"},
          "The number of the output cells and the number of the train patterns aren't same. "
-         "Please correct this error!"},
+         "Please correct this error! (the last layer of " +
+             (dir / "HUGE.NDF").string() + " has 200 planes; " + TRAIN +
+             " holds 3 train patterns)"},
         {{"train", "--ndf", NDF, "--train", fifo.string(), "--out", "X.NET"},
          "I can't open " + fifo.string() + " file."},
         {{"test", "--ndf", NDF, "--train", TRAIN, "--input", INPUT, "--tests", "1", "--best", ""},
@@ -355,4 +383,71 @@ TEST(BatchProgram, NamesWithNonAsciiLettersKeepTheirBytesInTheLogbook) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Input file   :  \xC3\xAFNPUT.PTT\r\n"), std::string::npos) << log;
+}
+
+TEST(BatchProgram, TrainFromASavedNetGoesOnFromItsWeights) {
+    const std::filesystem::path dir = filetest::scratchDir();
+    ASSERT_EQ(
+        runBatch(dir, {"train", "--ndf", NDF, "--train", TRAIN, "--out", "A.NET", "--seed", "1"})
+            .status,
+        0);
+    // No fresh weights: the seed plays no part, and the weights moved on from A.NET's.
+    for (const char* seed : {"1", "2"}) {
+        const BatchRun run =
+            runBatch(dir, {"train", "--from", "A.NET", "--train", TRAIN, "--out",
+                           std::string("B") + seed + ".NET", "--epochs", "1", "--seed", seed});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    const std::string continued = filetest::readBytes(dir / "B1.NET");
+    EXPECT_EQ(continued, filetest::readBytes(dir / "B2.NET"));
+    EXPECT_NE(continued, filetest::readBytes(dir / "A.NET"));
+}
+
+TEST(BatchProgram, HelpAndVersionGoToStandardOutput) {
+    const std::filesystem::path dir = filetest::scratchDir();
+    const struct {
+        std::vector<std::string> args;
+        std::string first;  // the first line of standard output
+    } cases[] = {
+        {{"--version"}, "dorv-batch 1.0"},
+        {{"--help"},
+         "usage: dorv-batch train     (--ndf F.NDF | --from N.NET) --train T.PTT "
+         "--out OUT.NET"},
+        {{"recognize", "--help"},
+         "usage: dorv-batch recognize --net N.NET --train T.PTT --input I.PTT [--seed S]"},
+        {{"evaluate", "--help"},
+         "usage: dorv-batch evaluate --net N.NET --train T.PTT --input I.PTT [--input I2.PTT ...]"},
+        {{"sweep", "--help"},
+         "usage: dorv-batch sweep --ndf F.NDF --train T.PTT --input I.PTT --out SWEEP.CSV"},
+    };
+    for (const auto& c : cases) {
+        const BatchRun run = runBatch(dir, c.args);
+        EXPECT_EQ(run.status, 0) << c.first;
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.first);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(BatchProgram, ADefinitionOutOfRangeNamesTheValueAndItsLimit) {
+    const std::filesystem::path dir = filetest::scratchDir();
+    const std::string tail = "0.01\n2\n6 2\n99 9999\n";
+    const struct {
+        std::string structure;
+        std::string second;  // the line after the reading error
+    } cases[] = {
+        {"2\n1 8 1\n6 6 3\n6 4 3\n201 2 3\n201 1 2\n",
+         "(D.NDF: layer Us2 has 201 planes; a layer has 1 to 200)"},
+        {"6\n", "(D.NDF: 6 modules; a net has 2 to 5)"},
+        {"2\n1 8 1\n6 6 51\n6 4 3\n3 2 3\n3 1 2\n",
+         "(D.NDF: layer Us1 has masks of side 51; a mask side is 1 to 50)"},
+        {"2\n1 65 1\n6 6 3\n6 4 3\n3 2 3\n3 1 2\n",
+         "(D.NDF: layer U0 has planes of side 65; a side is 1 to 64)"},
+    };
+    for (const auto& c : cases) {
+        filetest::writeBytes(dir / "D.NDF", c.structure + tail);
+        const BatchRun run =
+            runBatch(dir, {"train", "--ndf", "D.NDF", "--train", TRAIN, "--out", "X.NET"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "D.NDF file reading error.\n" + c.second + "\n");
+    }
 }

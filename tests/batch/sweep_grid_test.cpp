@@ -44,6 +44,10 @@ TEST(SweepGrid, ValueTextsGiveTheirValuesOrARefusal) {
         {"epochs", "1.5", {}, true},
         {"epochs", "10001", {}, true},
         {"decision", "1000", {}, true},
+        {"r2", "1e-300", {}, true},  // greater than 0, but 0 as the float the net uses
+        {"col1", "1:3:1,5", {1.0, 2.0, 3.0, 5.0}, false},
+        {"col2", "0", {}, true},
+        {"col2", "51", {}, true},
     };
     for (const SettingCase& c : cases) {
         ValueSetting setting;
@@ -54,11 +58,16 @@ TEST(SweepGrid, ValueTextsGiveTheirValuesOrARefusal) {
         for (size_t i = 0; i < c.values.size(); ++i)
             EXPECT_DOUBLE_EQ(setting.values[i], c.values[i]) << c.text << " value " << i;
     }
+    // A zero written "-0" is 0 wherever it is shown.
+    ValueSetting zero;
+    ASSERT_EQ(parseValueSetting(PARAM_Q1, "-0", zero), "");
+    EXPECT_EQ(formatParameter(PARAM_Q1, zero.values.at(0)), "0");
 }
 
 TEST(SweepGrid, ParameterNamesRoundTrip) {
-    const std::vector<std::string> names = {"r1", "r2", "r3", "r4",    "r5",       "q1",    "q2",
-                                            "q3", "q4", "q5", "alpha", "decision", "epochs"};
+    const std::vector<std::string> names = {"r1",     "r2",   "r3",   "r4",   "r5",    "q1",
+                                            "q2",     "q3",   "q4",   "q5",   "alpha", "decision",
+                                            "epochs", "col1", "col2", "col3", "col4",  "col5"};
     ASSERT_EQ(static_cast<int>(names.size()), PARAM_COUNT);
     for (int p = 0; p < PARAM_COUNT; ++p) {
         EXPECT_EQ(parameterName(p), names[static_cast<size_t>(p)]);

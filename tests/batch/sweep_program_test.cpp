@@ -8,7 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -208,6 +212,68 @@ TEST(SweepProgram, TheBestNetIsTheBestPointsAndTheFigureIsWritten) {
     };
     EXPECT_EQ(be32(16), 640);
     EXPECT_EQ(be32(20), 480);
+}
+
+TEST(SweepProgram, RepeatsAreRankedByTheirMeanWithItsStandardError) {
+    const fs::path dir = filetest::scratchDir();
+    const BatchRun r = runBatch(
+        dir, {"sweep", "--ndf", FIXTURES + "/three.ndf", "--train", FIXTURES + "/three.ptt",
+              "--input", FIXTURES + "/threei.ptt", "--out", "m.csv", "--r1", "6,4,3", "--repeats",
+              "3", "--tests", "2", "--seed", "1", "--best", "M.NET"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Each cell's figures from its three rows of the CSV.
+    struct Cell {
+        int first;
+        std::string r1;
+        double mean, se, meanIncorrect;
+        std::string bestPoint;
+    };
+    std::vector<Cell> cells;
+    const std::vector<std::string> rows = lines(filetest::readBytes(dir / "m.csv"));
+    ASSERT_EQ(rows.size(), 10u);
+    for (int c = 0; c < 3; ++c) {
+        double correct[3], incorrect[3];
+        std::string r1;
+        std::string bestPoint;
+        double bestFigure = -1;
+        for (int k = 0; k < 3; ++k) {
+            std::vector<std::string> f;
+            std::istringstream in(rows[static_cast<size_t>(1 + 3 * c + k)]);
+            for (std::string field; std::getline(in, field, ',');)
+                f.push_back(field);
+            r1 = f[1];
+            correct[k] = std::stod(f[11]);
+            incorrect[k] = std::stod(f[12]);
+            if (correct[k] > bestFigure) {
+                bestFigure = correct[k];
+                bestPoint = f[0];
+            }
+        }
+        const double mean = (correct[0] + correct[1] + correct[2]) / 3;
+        double squares = 0;
+        for (double x : correct)
+            squares += (x - mean) * (x - mean);
+        cells.push_back({3 * c, r1, mean, std::sqrt(squares / 2) / std::sqrt(3.0),
+                         (incorrect[0] + incorrect[1] + incorrect[2]) / 3, bestPoint});
+    }
+    std::sort(cells.begin(), cells.end(),
+              [](const Cell& a, const Cell& b) { return a.mean > b.mean; });
+    ASSERT_GT(cells[0].mean, cells[1].mean) << "the fixture no longer separates the cells";
+    ASSERT_GT(cells[1].mean, cells[2].mean) << "the fixture no longer separates the cells";
+    ASSERT_GT(cells[0].se, 0.0);
+
+    const std::vector<std::string> out = lines(r.out);
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_EQ(out[1], "rank points r1 avg+ se+ avg- avg? best+ best-");
+    for (size_t rank = 0; rank < 3; ++rank) {
+        const Cell& c = cells[rank];
+        char start[160];
+        std::snprintf(start, sizeof start, "%zu %d-%d %s %.4f %.4f %.4f ", rank + 1, c.first,
+                      c.first + 2, c.r1.c_str(), c.mean, c.se, c.meanIncorrect);
+        EXPECT_EQ(out[2 + rank].substr(0, std::strlen(start)), start);
+    }
+    // The best net is that of the best repeat of the best cell.
+    EXPECT_EQ(out[5], "Best net (point " + cells[0].bestPoint + ") written to M.NET");
 }
 
 TEST(ConfusionProgram, TheTableAgreesWithTheAnswersPrinted) {
