@@ -39,6 +39,7 @@
 #include "files/net_commands.h"
 #include "files/netdef_file.h"
 #include "files/patterns.h"
+#include "files/text_io.h"
 
 namespace {
 
@@ -258,10 +259,43 @@ int testCommandLine(const BatchCommand& command, const NumericOptions& numbers) 
     return EXIT_OK;
 }
 
-std::string checkDistinctOutputs(const BatchCommand& command) {
-    if (command.has("log") && command.has("best") &&
-        sameFile(command.get("log"), command.get("best"))) {
-        return "--log and --best name the same file";
+// The files each command reads and the files it writes (with their default names), for the
+// check of its outputs before any work.
+struct CommandFiles {
+    const char* command;
+    std::vector<const char*> inputs;
+    std::vector<std::pair<const char*, const char*>> outputs;  // option, default name or null
+};
+
+const CommandFiles COMMAND_FILES[] = {
+    {"train", {"ndf", "train"}, {{"out", nullptr}}},
+    {"recognize", {"net", "train", "input"}, {{"confusion", nullptr}}},
+    {"test", {"ndf", "train", "input"}, {{"log", "DEFAULT.LOG"}, {"best", "DEFAULT.NET"}}},
+};  // sweep and view check theirs as they parse their options
+
+// Why the outputs of the command line cannot be written (an input, another output, a
+// directory, no regular file); empty when they can.
+std::string checkCommandFiles(const std::vector<std::string>& args) {
+    if (args.empty()) return "";
+    std::map<std::string, std::string> given;
+    for (size_t i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i].rfind("--", 0) == 0) given.emplace(args[i].substr(2), args[i + 1]);
+    }
+    for (const CommandFiles& files : COMMAND_FILES) {
+        if (args[0] != files.command) continue;
+        std::vector<NamedFile> inputs;
+        std::vector<NamedFile> outputs;
+        for (const char* option : files.inputs) {
+            if (given.count(option)) inputs.push_back({std::string("--") + option, given[option]});
+        }
+        for (const auto& [option, fallback] : files.outputs) {
+            if (given.count(option)) {
+                outputs.push_back({std::string("--") + option, given[option]});
+            } else if (fallback != nullptr) {
+                outputs.push_back({std::string("--") + option, fallback});
+            }
+        }
+        return refusedOutput(inputs, outputs);
     }
     return "";
 }
@@ -293,7 +327,7 @@ int runBatch(const std::vector<std::string>& args) {
     NumericOptions numbers;
     std::string reason = parseArguments(args, command);
     if (reason.empty()) reason = parseNumericOptions(command, numbers);
-    if (reason.empty()) reason = checkDistinctOutputs(command);
+    if (reason.empty()) reason = checkCommandFiles(args);
     if (!reason.empty()) return usageError(reason);
     const int code = runCommand(command, numbers);
     return code == EXIT_OK && failureReported ? EXIT_FAILED : code;

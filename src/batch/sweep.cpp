@@ -140,19 +140,11 @@ std::string parseSweepOptions(const std::vector<std::string>& args, SweepPlan& p
         }
         plan.grid.settings.push_back(setting);
     }
-    // The three outputs, then the three files read: no output may be another option's file.
-    const std::pair<const char*, const std::string*> files[] = {
-        {"out", &plan.csvPath},   {"best", &plan.bestPath},     {"plot", &plan.plotPath},
-        {"ndf", &plan.files.ndf}, {"train", &plan.files.train}, {"input", &plan.files.input}};
-    for (size_t i = 0; i < 3; ++i) {
-        for (size_t j = i + 1; j < 6; ++j) {
-            if (files[i].second->empty() || files[j].second->empty()) continue;
-            if (sameFile(*files[i].second, *files[j].second)) {
-                return std::string("--") + files[i].first + " and --" + files[j].first +
-                       " name the same file";
-            }
-        }
-    }
+    // No output may be a file read, another output, or no regular file.
+    const std::string refused = refusedOutput(
+        {{"--ndf", plan.files.ndf}, {"--train", plan.files.train}, {"--input", plan.files.input}},
+        {{"--out", plan.csvPath}, {"--best", plan.bestPath}, {"--plot", plan.plotPath}});
+    if (!refused.empty()) return refused;
     if (plan.grid.pointCount() > MAX_SWEEP_POINTS) {
         return "the sweep has more than " + std::to_string(MAX_SWEEP_POINTS) + " points";
     }
