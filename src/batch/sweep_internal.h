@@ -36,6 +36,8 @@ struct PointResult {
     float bestIncorrect = 0;
     double sdCorrect = 0;  // population standard deviation of Last + over the tests
     double seconds = 0;
+    char message[240] = {};  // the first message the point's run reported (a file it could not
+                             // write...), printed by the coordinator: each failure once
 };
 
 // Runs point `index` in this process: start-up with its seed, its parameters, the series with
@@ -43,7 +45,8 @@ struct PointResult {
 PointResult runSweepPoint(const SweepPlan& plan, int index, const std::string& scratch,
                           const std::string& netPath = "");
 
-// A private scratch folder, removed with everything in it when the object goes.
+// A private scratch folder, removed with everything in it when the object goes, or when an
+// interrupt ends the sweep (see watchSweepInterrupts).
 class ScratchFolder {
 public:
     ScratchFolder();
@@ -55,7 +58,13 @@ public:
 
 private:
     std::string path_;
+    int slot_ = -1;  // its place in the table of folders an interrupt removes
 };
+
+// From here on SIGINT, SIGTERM and SIGHUP end this process with its scratch folders removed and
+// its worker processes ended; with `announce`, it says first that the rows done are in
+// `csvPath` and that the same command goes on with the others.
+void watchSweepInterrupts(const std::string& csvPath, bool announce);
 
 struct SweepRow {
     std::string prefix;  // point, parameters, tests, repeat, seed
@@ -92,11 +101,14 @@ private:
     std::map<int, SweepRow> rows_;
     std::FILE* csv_ = nullptr;
     bool failed_ = false;
+    bool reported_ = false;  // a failure has been reported: later ones are not
     int total_ = 0;
     int doneHere_ = 0;
     std::chrono::steady_clock::time_point start_;
     ProgressLine progress_;
     void showProgress();
+    // The writing error of the CSV, reported once however many writes fail.
+    void writeFailed();
 };
 
 // The sweep with `distribute` running the points the coordinator hands out (it is called even
