@@ -678,6 +678,53 @@ ScratchFolder::~ScratchFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+// ---------------------------------------------------------------- reading a CSV
+size_t readSweepCsv(const SweepPlan& plan, const std::string& content,
+                    std::map<int, SweepRow>& rows) {
+    rows.clear();
+    const std::string header = csvHeader(plan);
+    const size_t columns = splitFields(header).size();
+    const int64_t total = plan.grid.pointCount();
+    // Complete lines only: a line cut short by an interruption is dropped.
+    size_t number = 0;
+    for (size_t at = 0, end; (end = content.find('\n', at)) != std::string::npos; at = end + 1) {
+        ++number;
+        const std::string line = content.substr(at, end - at);
+        if (number == 1) {
+            if (line != header) return 1;
+            continue;
+        }
+        const std::vector<std::string> fields = splitFields(line);
+        int64_t index = -1;
+        // avg_correct, avg_incorrect, avg_undecided, best_correct, best_incorrect and
+        // sd_correct are percentages (0 to 100); seconds is any time.
+        double figures[7];
+        bool sound = fields.size() == columns && parseCount(fields[0], 0, total - 1, index);
+        for (size_t f = 0; sound && f < 7; ++f)
+            sound = parseFigureField(fields[columns - 7 + f], f < 6 ? 100.0 : 1e12, figures[f]);
+        std::string prefix;
+        if (sound) {
+            prefix = rowPrefix(plan, static_cast<int>(index));
+            sound = line.compare(0, prefix.size(), prefix) == 0 && line.size() > prefix.size() &&
+                    line[prefix.size()] == ',';
+        }
+        if (!sound || rows.count(static_cast<int>(index)) != 0) {
+            rows.clear();
+            return number;
+        }
+        SweepRow row;
+        row.prefix = prefix;
+        row.averageCorrect = static_cast<float>(figures[0]);
+        row.averageIncorrect = static_cast<float>(figures[1]);
+        row.bestCorrect = static_cast<float>(figures[3]);
+        row.bestIncorrect = static_cast<float>(figures[4]);
+        row.sdCorrect = figures[5];
+        row.text = line;
+        rows.emplace(static_cast<int>(index), std::move(row));
+    }
+    return 0;
+}
+
 // ---------------------------------------------------------------- the coordinator
 SweepCoordinator::SweepCoordinator(const SweepPlan& plan)
     : plan_(plan),
@@ -701,11 +748,8 @@ bool SweepCoordinator::open() {
             failed_ = true;
             return false;
         }
-        // Complete lines only: a line cut short by an interruption is dropped.
-        std::vector<std::string> lines;
-        for (size_t at = 0, end; (end = content.find('\n', at)) != std::string::npos; at = end + 1)
-            lines.push_back(content.substr(at, end - at));
-        if (!lines.empty() && lines[0] != header) {
+        const size_t badLine = readSweepCsv(plan_, content, rows_);
+        if (badLine == 1) {
             std::fprintf(stderr,
                          "dorv-batch: %s holds no results of this sweep (its columns differ); "
                          "name another file or remove it\n",
@@ -713,39 +757,13 @@ bool SweepCoordinator::open() {
             failed_ = true;
             return false;
         }
-        const size_t columns = splitFields(header).size();
-        for (size_t i = 1; i < lines.size(); ++i) {
-            const std::vector<std::string> fields = splitFields(lines[i]);
-            int64_t index = -1;
-            // avg_correct, avg_incorrect, avg_undecided, best_correct, best_incorrect and
-            // sd_correct are percentages (0 to 100); seconds is any time.
-            double figures[7];
-            bool sound = fields.size() == columns && parseCount(fields[0], 0, total_ - 1, index);
-            for (size_t f = 0; sound && f < 7; ++f)
-                sound = parseFigureField(fields[columns - 7 + f], f < 6 ? 100.0 : 1e12, figures[f]);
-            std::string prefix;
-            if (sound) {
-                prefix = rowPrefix(plan_, static_cast<int>(index));
-                sound = lines[i].compare(0, prefix.size(), prefix) == 0 &&
-                        lines[i].size() > prefix.size() && lines[i][prefix.size()] == ',';
-            }
-            if (!sound || rows_.count(static_cast<int>(index)) != 0) {
-                std::fprintf(stderr,
-                             "dorv-batch: line %zu of %s is no row of this sweep (another seed, "
-                             "definition or grid?); name another file or remove it\n",
-                             i + 1, path.c_str());
-                failed_ = true;
-                return false;
-            }
-            SweepRow row;
-            row.prefix = prefix;
-            row.averageCorrect = static_cast<float>(figures[0]);
-            row.averageIncorrect = static_cast<float>(figures[1]);
-            row.bestCorrect = static_cast<float>(figures[3]);
-            row.bestIncorrect = static_cast<float>(figures[4]);
-            row.sdCorrect = figures[5];
-            row.text = lines[i];
-            rows_.emplace(static_cast<int>(index), row);
+        if (badLine > 1) {
+            std::fprintf(stderr,
+                         "dorv-batch: line %zu of %s is no row of this sweep (another seed, "
+                         "definition or grid?); name another file or remove it\n",
+                         badLine, path.c_str());
+            failed_ = true;
+            return false;
         }
     }
     for (int i = 0; i < total_; ++i) {

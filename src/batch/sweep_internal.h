@@ -76,6 +76,14 @@ struct SweepRow {
     std::string text;  // the whole row without its line end
 };
 
+// The rows of a sweep CSV's `content` for `plan`, by point. A last line without its line end is
+// dropped. 0 when the header and every row are this sweep's: each row's point number,
+// parameters, tests, repeat and seed those of the plan's point, its figures numbers from 0 to
+// 100 (the seconds: 0 or more), no point twice. Else the number of the first line that is not
+// (1: the header), and no rows. Time linear in the size of the content.
+size_t readSweepCsv(const SweepPlan& plan, const std::string& content,
+                    std::map<int, SweepRow>& rows);
+
 class SweepCoordinator {
 public:
     explicit SweepCoordinator(const SweepPlan& plan);
