@@ -356,7 +356,7 @@ constexpr int MAX_SCRATCH_FOLDERS = 4;
 constexpr int INTERRUPT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 char scratchPaths[MAX_SCRATCH_FOLDERS][PATH_MAX];
 volatile sig_atomic_t scratchInUse[MAX_SCRATCH_FOLDERS];
-pid_t workerPids[1024];
+volatile pid_t workerPids[1024];
 volatile sig_atomic_t workerCount = 0;
 pid_t watchingProcess = 0;  // the process that cleans up (a forked worker just ends)
 char resumeNote[PATH_MAX + 256];
@@ -397,10 +397,12 @@ void removeFolderNow(const char* path) {
 void sweepInterrupted(int signal) {
     if (getpid() == watchingProcess) {
         const int workers = workerCount;
-        for (int i = 0; i < workers; ++i)
-            kill(workerPids[i], SIGKILL);
-        for (int i = 0; i < workers; ++i)
-            waitpid(workerPids[i], nullptr, 0);
+        for (int i = 0; i < workers; ++i) {
+            if (workerPids[i] > 0) kill(workerPids[i], SIGKILL);
+        }
+        for (int i = 0; i < workers; ++i) {
+            if (workerPids[i] > 0) waitpid(workerPids[i], nullptr, 0);
+        }
         for (int i = 0; i < MAX_SCRATCH_FOLDERS; ++i) {
             if (scratchInUse[i]) removeFolderNow(scratchPaths[i]);
         }
@@ -555,10 +557,12 @@ void runOnWorkers(const SweepPlan& plan, SweepCoordinator& coordinator, int work
         fd = -1;
     }
     close(resultPipe[0]);
-    for (pid_t pid : children) {
+    for (size_t k = 0; k < children.size(); ++k) {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        while (waitpid(children[k], &status, 0) < 0 && errno == EINTR) {
         }
+        // Reaped: its process id may be given to another process now.
+        if (k < sizeof workerPids / sizeof workerPids[0]) workerPids[k] = 0;
     }
     workerCount = 0;
     if (started == 0) runInProcess(plan, coordinator, scratch);
