@@ -1,6 +1,5 @@
 #include "batch/batch_run.h"
 
-#include <filesystem>
 
 #include "engine/net.h"
 #include "engine/random.h"
@@ -57,15 +56,4 @@ int runBatchSeries(int tests, int epochs, const std::string& logName, const std:
     if (checkTestCommand() != 0) return 1;
     explorerState.statsValid = 1;
     return runTestSeries(logName, netName) != 0 ? 1 : 0;
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (fs::equivalent(a, b, error)) return true;
-    const fs::path left = fs::weakly_canonical(fs::absolute(a, error), error);
-    if (error) return a == b;
-    const fs::path right = fs::weakly_canonical(fs::absolute(b, error), error);
-    if (error) return a == b;
-    return left == right;
 }

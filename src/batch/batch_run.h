@@ -22,7 +22,3 @@ bool startEngine(const StartFiles& files, std::optional<uint32_t> seed);
 // appending to `logName` and writing every new best net to `netName`. 0 when the series ran and
 // every file operation succeeded; 1 after the message of a refused check or a failed file.
 int runBatchSeries(int tests, int epochs, const std::string& logName, const std::string& netName);
-
-// True when two output options name one file (the same name, or two names of one existing
-// file): one output would overwrite the other.
-bool sameFile(const std::string& a, const std::string& b);
