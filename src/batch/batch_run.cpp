@@ -1,6 +1,5 @@
 #include "batch/batch_run.h"
 
-
 #include "engine/net.h"
 #include "engine/random.h"
 #include "engine/recognition.h"
