@@ -56,10 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& [index, row] : rows) {
         if (index < 0 || index >= plan.grid.pointCount()) fail("a row of no point");
         if (row.text.rfind(row.prefix + ",", 0) != 0) fail("a row kept with another prefix");
-        for (const double figure : {static_cast<double>(row.averageCorrect),
-                                    static_cast<double>(row.averageIncorrect),
-                                    static_cast<double>(row.bestCorrect),
-                                    static_cast<double>(row.bestIncorrect), row.sdCorrect}) {
+        for (const double figure :
+             {static_cast<double>(row.averageCorrect), static_cast<double>(row.averageIncorrect),
+              static_cast<double>(row.bestCorrect), static_cast<double>(row.bestIncorrect),
+              row.sdCorrect}) {
             if (!(figure >= 0 && figure <= 100) || std::signbit(figure)) {
                 fail("a figure out of 0 to 100 kept");
             }
