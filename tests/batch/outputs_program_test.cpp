@@ -41,9 +41,10 @@ std::vector<OutputCase> outputCases() {
         args.insert(args.end(), more.begin(), more.end());
         return args;
     };
-    const std::vector<std::string> test = {"test",  "--ndf",    "F.NDF", "--train",
-                                           "T.PTT", "--input",  "I.PTT", "--tests",
-                                           "1",     "--epochs", "1"};
+    // (Seeded: the series' best net is written only when a test recognises a pattern.)
+    const std::vector<std::string> test = {"test",    "--ndf",  "F.NDF",   "--train", "T.PTT",
+                                           "--input", "I.PTT",  "--tests", "1",       "--epochs",
+                                           "1",       "--seed", "1"};
     return {
         {{"train", "--ndf", "F.NDF", "--train", "T.PTT", "--epochs", "1"},
          "--out",
@@ -132,7 +133,7 @@ TEST(OutputsProgram, AnOutputNamingAnInputAPipeOrADirectoryIsRefusedAndALinkFoll
             if (target.message.empty()) {
                 EXPECT_EQ(run.status, 0) << what << ": " << run.err;
                 EXPECT_TRUE(fs::is_symlink(dir / "DANGLING")) << what;
-                EXPECT_GT(fs::file_size(dir / "real" / "NEW"), 0u) << what;
+                EXPECT_FALSE(filetest::readBytes(dir / "real" / "NEW").empty()) << what;
             } else {
                 EXPECT_EQ(run.status, 2) << what << ": " << run.err;
                 EXPECT_NE(run.err.find(target.message), std::string::npos)
@@ -218,6 +219,7 @@ TEST(OutputsProgram, OnAFullDiskTheOldOutputStaysWholeAndWritingFailsOnce) {
     };
     for (const Case& c : cases)
         filetest::writeBytes(dir / "full" / c.output, c.old);
+    fs::create_directory(dir / "full" / "tmp");
     disk.fill();
     for (const Case& c : cases) {
         const BatchRun run = runBatch(dir, c.args, "timeout 60 ");
@@ -231,6 +233,16 @@ TEST(OutputsProgram, OnAFullDiskTheOldOutputStaysWholeAndWritingFailsOnce) {
         EXPECT_TRUE(noTemporaryIn(dir)) << c.output;
         EXPECT_TRUE(inputBytes(dir) == before) << c.output;
     }
+    // The points' logbooks on the full disk: every worker meets the failure, it is reported
+    // once, and the scratch folder goes.
+    const BatchRun points =
+        runBatch(dir, sweepWith({"--r1", "1,2,3", "--workers", "3", "--out", "W.CSV"}),
+                 "TMPDIR=full/tmp timeout 60 ");
+    EXPECT_EQ(points.status, 1) << points.err;
+    const size_t at = points.err.find("file writing  error.");
+    EXPECT_NE(at, std::string::npos) << points.err;
+    EXPECT_EQ(points.err.find("error", at + 20), std::string::npos) << points.err;
+    EXPECT_TRUE(fs::is_empty(dir / "full" / "tmp"));
 }
 
 // The best net of a sweep replaces B.NET only once a new one exists: when no test of the best
