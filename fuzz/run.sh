@@ -5,14 +5,14 @@
 # Prints the executions run per target; fails when a target finds a fault (libFuzzer then
 # writes the input as crash-* or leak-* in build/fuzz/findings/).
 #
-#   fuzz/run.sh [SECONDS] [TARGET...]     targets: ptt ndf net startup_ndf ptt_sources
+#   fuzz/run.sh [SECONDS] [TARGET...]     targets: ptt ndf net startup_ndf ptt_sources sweep_csv
 #   JOBS=2 fuzz/run.sh 14400 net          four hours, two processes
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(ptt ndf net startup_ndf ptt_sources)
+[ ${#targets[@]} -eq 0 ] && targets=(ptt ndf net startup_ndf ptt_sources sweep_csv)
 bin=build/fuzz/fuzz
 findings=build/fuzz/findings
 mkdir -p "$findings"
@@ -31,6 +31,11 @@ seed_corpus() {
       for f in fuzz/seeds/sources/*.p?m; do { printf '\001'; cat "$f"; } > "$corpus/pnm-$(basename "$f")"; done
       for f in fuzz/seeds/sources/*.png; do { printf '\002'; cat "$f"; } > "$corpus/png-$(basename "$f")"; done
       for f in fuzz/seeds/sources/*; do { printf '\003'; cat "$f"; } > "$corpus/any-$(basename "$f")"; done
+      ;;
+    sweep_csv)
+      # The first byte chooses the sweep: 0 the grid, 1 the random draws.
+      { printf '\000'; cat fuzz/seeds/sweep_csv/grid.csv; } > "$corpus/grid.csv"
+      { printf '\001'; cat fuzz/seeds/sweep_csv/draws.csv; } > "$corpus/draws.csv"
       ;;
   esac
   if [ -d "fuzz/regressions/$target" ]; then cp "fuzz/regressions/$target"/* "$corpus"/ 2>/dev/null || true; fi

@@ -42,6 +42,7 @@
 #include "files/net_commands.h"
 #include "files/netdef_file.h"
 #include "files/patterns.h"
+#include "files/text_io.h"
 
 namespace {
 
@@ -332,26 +333,52 @@ int testCommandLine(const BatchCommand& command, const NumericOptions& numbers) 
     return EXIT_OK;
 }
 
-std::string checkDistinctOutputs(const BatchCommand& command) {
-    // Each output against the other outputs and the files read.
-    static const char* const OUTPUTS[] = {"log", "best", "out", "confusion", "outputs"};
-    static const char* const READ[] = {"ndf",   "from",         "net",         "train",
-                                       "input", "train-labels", "input-labels"};
-    for (size_t i = 0; i < std::size(OUTPUTS); ++i) {
-        if (!command.has(OUTPUTS[i])) continue;
-        for (size_t j = i + 1; j < std::size(OUTPUTS); ++j) {
-            if (command.has(OUTPUTS[j]) &&
-                sameFile(command.get(OUTPUTS[i]), command.get(OUTPUTS[j]))) {
-                return std::string("--") + OUTPUTS[i] + " and --" + OUTPUTS[j] +
-                       " name the same file";
-            }
+// The files each command reads and the files it writes (with their default names), for the
+// check of its outputs before any work.
+struct CommandFiles {
+    const char* command;
+    std::vector<const char*> inputs;
+    std::vector<std::pair<const char*, const char*>> outputs;  // option, default name or null
+};
+
+const CommandFiles COMMAND_FILES[] = {
+    {"train", {"ndf", "from", "train", "train-labels"}, {{"out", nullptr}}},
+    {"recognize",
+     {"net", "train", "input", "train-labels", "input-labels"},
+     {{"confusion", nullptr}, {"outputs", nullptr}}},
+    {"test",
+     {"ndf", "train", "input", "train-labels", "input-labels"},
+     {{"log", "DEFAULT.LOG"}, {"best", "DEFAULT.NET"}}},
+};  // sweep, view and evaluate check theirs as they parse their options
+
+// Why the outputs of the command line cannot be written (an input, another output, a
+// directory, no regular file); empty when they can. An option given twice counts twice.
+std::string checkCommandFiles(const std::vector<std::string>& args) {
+    if (args.empty()) return "";
+    std::vector<std::pair<std::string, std::string>> given;
+    for (size_t i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i].rfind("--", 0) == 0) given.emplace_back(args[i].substr(2), args[i + 1]);
+    }
+    auto named = [&given](const char* option, std::vector<NamedFile>& files) {
+        bool found = false;
+        for (const auto& [name, value] : given) {
+            if (name != option) continue;
+            files.push_back({std::string("--") + option, value});
+            found = true;
         }
-        for (const char* read : READ) {
-            if (command.has(read) && std::string(OUTPUTS[i]) != "out" &&
-                sameFile(command.get(OUTPUTS[i]), command.get(read))) {
-                return std::string("--") + OUTPUTS[i] + " and --" + read + " name the same file";
-            }
+        return found;
+    };
+    for (const CommandFiles& files : COMMAND_FILES) {
+        if (args[0] != files.command) continue;
+        std::vector<NamedFile> inputs;
+        std::vector<NamedFile> outputs;
+        for (const char* option : files.inputs)
+            named(option, inputs);
+        for (const auto& [option, fallback] : files.outputs) {
+            if (!named(option, outputs) && fallback != nullptr)
+                outputs.push_back({std::string("--") + option, fallback});
         }
+        return refusedOutput(inputs, outputs);
     }
     return "";
 }
@@ -407,7 +434,7 @@ int runBatch(const std::vector<std::string>& args) {
     NumericOptions numbers;
     std::string reason = parseArguments(args, command);
     if (reason.empty()) reason = parseNumericOptions(command, numbers);
-    if (reason.empty()) reason = checkDistinctOutputs(command);
+    if (reason.empty()) reason = checkCommandFiles(args);
     if (!reason.empty()) return usageError(reason);
     const int code = runCommand(command, numbers);
     return code == EXIT_OK && failureReported ? EXIT_FAILED : code;

@@ -53,20 +53,28 @@ bool isExitCommand(const std::string& line) {
     return true;
 }
 
-void followKeystroke(TypedLine& line, uint8_t byte) {
+// Control keys after which the shell reads a fresh line: Ctrl+C (interrupt), Ctrl+U (erase
+// the line), Ctrl+Z (suspend) and Ctrl+\ (quit). The signal keys end or stop the program that
+// runs, and the shell then shows a new prompt.
+bool startsFreshLine(uint8_t byte) {
+    return byte == 3 || byte == 21 || byte == 26 || byte == 28;
+}
+
+// `toProgram`: a program the shell started has the terminal, so the key is not the shell's.
+void followKeystroke(TypedLine& line, uint8_t byte, bool toProgram) {
     if (byte == 13) {
         line.exitEntered = line.known && isExitCommand(line.text);
         line.text.clear();
         line.known = true;
     } else if (byte == 8) {
         if (!line.text.empty()) line.text.pop_back();
-    } else if (byte == 3 || byte == 21) {  // Ctrl+C, Ctrl+U: a fresh line
-        line.text.clear();
-        line.known = true;
     } else if (byte >= 32) {
         line.text += static_cast<char>(byte);
+    } else if (toProgram || startsFreshLine(byte)) {
+        line.text.clear();
+        line.known = true;
     } else {
-        line.known = false;
+        line.known = false;  // an editing key of the shell's own line: not followed
     }
 }
 
@@ -76,11 +84,12 @@ bool passKeystrokes(TypedLine& line) {
     while (!line.exitEntered && keyboardHit()) {
         uint8_t byte = static_cast<uint8_t>(keyboardRead());
         uint8_t scan = 0;
+        const bool toProgram = ptyProgramInForeground();
         if (byte == 0) {
             scan = keyboardHit() ? static_cast<uint8_t>(keyboardRead()) : 0;
-            line.known = false;
+            line.known = line.known && toProgram;
         } else {
-            followKeystroke(line, byte);
+            followKeystroke(line, byte, toProgram);
         }
         ptyKeystroke(byte, scan);
         any = true;

@@ -164,17 +164,6 @@ int runBatchSeries(int tests, int epochs, const std::string& logName, const std:
     return runTestSeries(logName, netName) != 0 ? 1 : 0;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (fs::equivalent(a, b, error)) return true;
-    const fs::path left = fs::weakly_canonical(fs::absolute(a, error), error);
-    if (error) return a == b;
-    const fs::path right = fs::weakly_canonical(fs::absolute(b, error), error);
-    if (error) return a == b;
-    return left == right;
-}
-
 bool outputCellsMatch(const std::string& netName, const std::string& trainName) {
     const int planes = netDefinition.planeNumber[2 * netDefinition.numModules];
     if (planes == trainSet.count) return true;

@@ -23,10 +23,6 @@ bool startEngine(const StartFiles& files, std::optional<uint32_t> seed);
 // every file operation succeeded; 1 after the message of a refused check or a failed file.
 int runBatchSeries(int tests, int epochs, const std::string& logName, const std::string& netName);
 
-// True when two output options name one file (the same name, or two names of one existing
-// file): one output would overwrite the other.
-bool sameFile(const std::string& a, const std::string& b);
-
 // The output-cells check of the runs with its numbers: true when the last layer of the net
 // (from `netName`, a definition or net file) has one plane per train pattern of `trainName`;
 // otherwise false after the program's message followed by both numbers.

@@ -175,24 +175,14 @@ std::string parseEvaluate(const std::vector<std::string>& args, EvaluateOptions&
                " times for " + std::to_string(options.inputs.size()) +
                " --input files (one label file per input file, in their order)";
     }
-    // No output may be one of the files read, nor the other output.
-    std::vector<std::pair<std::string, std::string>> read = {{"--net", options.net},
-                                                             {"--train", options.train}};
+    // No output may be one of the files read, nor the other output, nor anything but a file.
+    std::vector<NamedFile> read = {{"--net", options.net}, {"--train", options.train}};
     for (const std::string& input : options.inputs)
-        read.emplace_back("--input", input);
-    const std::pair<const char*, const std::string*> outputs[] = {
-        {"--confusion", &options.confusion}, {"--outputs", &options.outputs}};
-    for (const auto& [name, path] : outputs) {
-        if (path->empty()) continue;
-        for (const auto& [other, file] : read) {
-            if (sameFile(*path, file))
-                return std::string(name) + " and " + other + " name the same file";
-        }
-    }
-    if (!options.confusion.empty() && !options.outputs.empty() &&
-        sameFile(options.confusion, options.outputs)) {
-        return "--confusion and --outputs name the same file";
-    }
+        read.push_back({"--input", input});
+    std::vector<NamedFile> written;
+    if (!options.confusion.empty()) written.push_back({"--confusion", options.confusion});
+    if (!options.outputs.empty()) written.push_back({"--outputs", options.outputs});
+    if (std::string refused = refusedOutput(read, written); !refused.empty()) return refused;
     return "";
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "files/patterns.h"
+#include "files/text_io.h"
 #include "platform/graphics.h"
 
 namespace {
@@ -343,9 +344,14 @@ bool drawSweepPlot(const std::string& path, const std::vector<int>& varied,
             heatMap(xName, yName, cells);
         }
     }
-    if (!saveScreenshot(path)) {
-        reportFileError(FILE_CANNOT_OPEN, path);
+    return savePicture(path);
+}
+
+bool savePicture(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!encodeScreenshot(bytes)) {
+        reportFileError(FILE_WRITE_ERROR, path);
         return false;
     }
-    return true;
+    return saveBinaryFile(path, bytes) == 0;
 }

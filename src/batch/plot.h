@@ -18,3 +18,8 @@ struct PlotRow {
 // when the file cannot be written.
 bool drawSweepPlot(const std::string& path, const std::vector<int>& varied,
                    const std::vector<PlotRow>& rows);
+
+// Writes the drawing surface to `path` as a PNG through the program's safe save: the old file
+// stays whole until the new one is complete. False after the file message ("I can't open" when
+// it cannot be created, the writing error when writing failed).
+bool savePicture(const std::string& path);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,19 +161,11 @@ std::string parseSweepOptions(const std::vector<std::string>& args, SweepPlan& p
         }
         plan.grid.settings.push_back(setting);
     }
-    // The three outputs, then the three files read: no output may be another option's file.
-    const std::pair<const char*, const std::string*> files[] = {
-        {"out", &plan.csvPath},   {"best", &plan.bestPath},     {"plot", &plan.plotPath},
-        {"ndf", &plan.files.ndf}, {"train", &plan.files.train}, {"input", &plan.files.input}};
-    for (size_t i = 0; i < 3; ++i) {
-        for (size_t j = i + 1; j < 6; ++j) {
-            if (files[i].second->empty() || files[j].second->empty()) continue;
-            if (sameFile(*files[i].second, *files[j].second)) {
-                return std::string("--") + files[i].first + " and --" + files[j].first +
-                       " name the same file";
-            }
-        }
-    }
+    // No output may be a file read, another output, or no regular file.
+    const std::string refused = refusedOutput(
+        {{"--ndf", plan.files.ndf}, {"--train", plan.files.train}, {"--input", plan.files.input}},
+        {{"--out", plan.csvPath}, {"--best", plan.bestPath}, {"--plot", plan.plotPath}});
+    if (!refused.empty()) return refused;
     if (plan.grid.pointCount() > MAX_SWEEP_POINTS) {
         return "the sweep has more than " + std::to_string(MAX_SWEEP_POINTS) + " points";
     }
@@ -303,12 +296,20 @@ std::vector<std::string> splitFields(const std::string& line) {
     }
 }
 
-bool parseFloatField(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text.c_str(), &end);
-    return errno == 0 && *end == '\0' && std::isfinite(value);
+// A figure of a row as the sweep writes it: digits with at most one decimal point, no
+// exponent or other text (so never inf, nan or a hexadecimal float), from 0 to `high`. A minus
+// sign is taken only on a zero, which older builds wrote as "-0.0000".
+bool parseFigureField(const std::string& text, double high, double& value) {
+    const size_t digits = text.rfind('-', 0) == 0 ? 1 : 0;
+    if (text.size() <= digits || text.size() > 32 ||
+        text.find_first_not_of("0123456789.", digits) != std::string::npos ||
+        text.find('.') != text.rfind('.') ||
+        text.find_first_of("0123456789") == std::string::npos) {
+        return false;
+    }
+    value = std::strtod(text.c_str(), nullptr);
+    if (value == 0) value = 0;  // no negative zero
+    return value >= 0 && value <= high;
 }
 
 // The ranking: Average + high first, then Average - low, Best + high, Best - low, point index.
@@ -330,8 +331,8 @@ std::pair<double, double> rowValidation(const SweepRow& row, int field) {
     const std::vector<std::string> fields = splitFields(row.text);
     double correct = 0, incorrect = 0;
     if (static_cast<size_t>(field) + 1 >= fields.size() ||
-        !parseFloatField(fields[static_cast<size_t>(field)], correct) ||
-        !parseFloatField(fields[static_cast<size_t>(field) + 1], incorrect)) {
+        !parseFigureField(fields[static_cast<size_t>(field)], 100.0, correct) ||
+        !parseFigureField(fields[static_cast<size_t>(field) + 1], 100.0, incorrect)) {
         return {0.0, 0.0};
     }
     return {correct, incorrect};
@@ -427,7 +428,53 @@ std::vector<CellFigures> rankedCells(const std::map<int, SweepRow>& rows, int re
     return cells;
 }
 
+// Copies the file `from` over `to` through the safe save; false after the file message.
+bool copyFileSafely(const std::string& from, const std::string& to) {
+    std::FILE* file = openFileForReading(from);
+    if (file == nullptr) {
+        reportFileError(FILE_CANNOT_OPEN, from);
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    const bool readFailed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readFailed) {
+        reportFileError(FILE_READ_ERROR, from);
+        return false;
+    }
+    return saveBinaryFile(to, bytes) == 0;
+}
+
 // ---------------------------------------------------------------- one point
+// The messages of a point's run go into its result, not to standard error: the coordinator
+// prints them, so that a failure every worker meets (a full disk) is reported once.
+PointResult* messagesOf = nullptr;
+
+void notePointMessage(const std::string& message) {
+    if (messagesOf == nullptr || messagesOf->message[0] != '\0') return;
+    const size_t length = std::min(message.size(), sizeof messagesOf->message - 1);
+    std::memcpy(messagesOf->message, message.data(), length);
+    messagesOf->message[length] = '\0';
+}
+
+struct PointMessages {
+    void (*previous)(const std::string&) = engineCallbacks.reportError;
+    explicit PointMessages(PointResult& result) {
+        messagesOf = &result;
+        engineCallbacks.reportError = notePointMessage;
+    }
+    ~PointMessages() {
+        engineCallbacks.reportError = previous;
+        messagesOf = nullptr;
+    }
+    PointMessages(const PointMessages&) = delete;
+    PointMessages& operator=(const PointMessages&) = delete;
+};
+
 // The Last + of every test of the running series, taken from the series' progress.
 std::vector<float> testFigures;
 // With --validate: the set, and the correct and incorrect percentages of each test's net on it.
@@ -487,6 +534,84 @@ void applyPoint(const SweepPlan& plan, const SweepPoint& point, int& epochs) {
     for (int m = 1; m <= plan.modules; ++m)
         netDefinition.sColumn[2 * m - 1] =
             static_cast<int16_t>(std::llround(values[PARAM_COL1 + m - 1]));
+}
+
+// ---------------------------------------------------------------- interruption
+// Ctrl-C (SIGINT), SIGTERM or SIGHUP ends a sweep with its scratch folders removed and a note
+// on how to go on. The handler does only what is safe in a signal handler: the folders and the
+// worker processes are kept in fixed tables, the note is made beforehand.
+
+constexpr int MAX_SCRATCH_FOLDERS = 4;
+constexpr int INTERRUPT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+char scratchPaths[MAX_SCRATCH_FOLDERS][PATH_MAX];
+volatile sig_atomic_t scratchInUse[MAX_SCRATCH_FOLDERS];
+volatile pid_t workerPids[1024];
+volatile sig_atomic_t workerCount = 0;
+pid_t watchingProcess = 0;  // the process that cleans up (a forked worker just ends)
+char resumeNote[PATH_MAX + 256];
+size_t resumeNoteLength = 0;
+
+// Empties and removes a scratch folder (it holds only files) with system calls alone.
+void removeFolderNow(const char* path) {
+    const int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        alignas(8) char buffer[4096];
+        // Entries removed while the directory is read may hide others: read again until a
+        // reading removes nothing.
+        for (int pass = 0; pass < 64; ++pass) {
+            lseek(dir, 0, SEEK_SET);
+            bool removed = false;
+            long got = 0;
+            while ((got = syscall(SYS_getdents64, dir, buffer, sizeof buffer)) > 0) {
+                for (long at = 0; at < got;) {
+                    // struct linux_dirent64: inode (8 bytes), offset (8), record length (2),
+                    // type (1), then the name.
+                    unsigned short length = 0;
+                    std::memcpy(&length, buffer + at + 16, sizeof length);
+                    const char* name = buffer + at + 19;
+                    const bool dots =
+                        name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+                    if (!dots && unlinkat(dir, name, 0) == 0) removed = true;
+                    if (length == 0) break;
+                    at += length;
+                }
+            }
+            if (!removed) break;
+        }
+        close(dir);
+    }
+    rmdir(path);
+}
+
+void sweepInterrupted(int signal) {
+    if (getpid() == watchingProcess) {
+        const int workers = workerCount;
+        for (int i = 0; i < workers; ++i) {
+            if (workerPids[i] > 0) kill(workerPids[i], SIGKILL);
+        }
+        for (int i = 0; i < workers; ++i) {
+            if (workerPids[i] > 0) waitpid(workerPids[i], nullptr, 0);
+        }
+        for (int i = 0; i < MAX_SCRATCH_FOLDERS; ++i) {
+            if (scratchInUse[i]) removeFolderNow(scratchPaths[i]);
+        }
+        if (resumeNoteLength > 0) {
+            const ssize_t ignored = write(STDERR_FILENO, resumeNote, resumeNoteLength);
+            (void)ignored;
+        }
+    }
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    raise(signal);  // delivered when the handler returns: the process ends by the signal
+}
+
+void watchWorker(pid_t pid) {
+    if (workerCount < static_cast<sig_atomic_t>(sizeof workerPids / sizeof workerPids[0])) {
+        workerPids[workerCount] = pid;
+        workerCount = workerCount + 1;
+    }
 }
 
 // ---------------------------------------------------------------- local workers
@@ -581,6 +706,7 @@ void runOnWorkers(const SweepPlan& plan, SweepCoordinator& coordinator, int work
         }
         if (pid < 0) break;
         children.push_back(pid);
+        watchWorker(pid);
     }
     close(resultPipe[1]);
     for (int fd : taskReadFds) {
@@ -620,11 +746,14 @@ void runOnWorkers(const SweepPlan& plan, SweepCoordinator& coordinator, int work
         fd = -1;
     }
     close(resultPipe[0]);
-    for (pid_t pid : children) {
+    for (size_t k = 0; k < children.size(); ++k) {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        while (waitpid(children[k], &status, 0) < 0 && errno == EINTR) {
         }
+        // Reaped: its process id may be given to another process now.
+        if (k < sizeof workerPids / sizeof workerPids[0]) workerPids[k] = 0;
     }
+    workerCount = 0;
     if (started == 0) runInProcess(plan, coordinator, scratch);
 }
 
@@ -656,6 +785,7 @@ PointResult runSweepPoint(const SweepPlan& plan, int index, const std::string& s
     const auto start = std::chrono::steady_clock::now();
     PointResult result;
     result.index = index;
+    const PointMessages messages(result);
     const SweepPoint point = plan.grid.point(index);
     if (!startEngine(plan.files, point.seed)) return result;
     int epochs = 2;
@@ -702,17 +832,106 @@ PointResult runSweepPoint(const SweepPlan& plan, int index, const std::string& s
     return result;
 }
 
+void watchSweepInterrupts(const std::string& csvPath, bool announce) {
+    watchingProcess = getpid();
+    resumeNoteLength = 0;
+    if (announce) {
+        const int length = std::snprintf(
+            resumeNote, sizeof resumeNote,
+            "%sdorv-batch: sweep interrupted; the points done are in %s: run the same command "
+            "again to go on\n",
+            isatty(STDERR_FILENO) ? "\r\033[K" : "", csvPath.c_str());
+        if (length > 0) {
+            resumeNoteLength = std::min(static_cast<size_t>(length), sizeof resumeNote - 1);
+        }
+    }
+    for (const int signal : INTERRUPT_SIGNALS) {
+        struct sigaction current {};
+        // A signal the sweep was started to ignore (nohup) stays ignored.
+        if (sigaction(signal, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+            current.sa_handler == SIG_IGN) {
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_handler = sweepInterrupted;
+        sigemptyset(&action.sa_mask);
+        for (const int other : INTERRUPT_SIGNALS)
+            sigaddset(&action.sa_mask, other);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
 ScratchFolder::ScratchFolder() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern =
         std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/dorv-sweep-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    if (pattern.size() >= PATH_MAX || mkdtemp(pattern.data()) == nullptr) return;
+    path_ = pattern;
+    for (int i = 0; i < MAX_SCRATCH_FOLDERS; ++i) {
+        if (scratchInUse[i]) continue;
+        std::memcpy(scratchPaths[i], path_.c_str(), path_.size() + 1);
+        scratchInUse[i] = 1;
+        slot_ = i;
+        break;
+    }
 }
 
 ScratchFolder::~ScratchFolder() {
     if (path_.empty()) return;
+    if (slot_ >= 0) scratchInUse[slot_] = 0;
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+// ---------------------------------------------------------------- reading a CSV
+size_t readSweepCsv(const SweepPlan& plan, const std::string& content,
+                    std::map<int, SweepRow>& rows) {
+    rows.clear();
+    const std::string header = csvHeader(plan);
+    const size_t columns = splitFields(header).size();
+    const int64_t total = plan.grid.pointCount();
+    // Complete lines only: a line cut short by an interruption is dropped.
+    size_t number = 0;
+    for (size_t at = 0, end; (end = content.find('\n', at)) != std::string::npos; at = end + 1) {
+        ++number;
+        const std::string line = content.substr(at, end - at);
+        if (number == 1) {
+            if (line != header) return 1;
+            continue;
+        }
+        const std::vector<std::string> fields = splitFields(line);
+        int64_t index = -1;
+        // avg_correct, avg_incorrect, avg_undecided, best_correct, best_incorrect and
+        // sd_correct are percentages (0 to 100); seconds is any time.
+        double figures[7];
+        bool sound = fields.size() == columns && parseCount(fields[0], 0, total - 1, index);
+        for (size_t f = 0; sound && f < 7; ++f)
+            sound = parseFigureField(fields[columns - 7 + f], f < 6 ? 100.0 : 1e12, figures[f]);
+        // With --validate the four val_ figures before them are percentages too.
+        double validation = 0;
+        for (size_t f = 0; sound && plan.validating() && f < 4; ++f)
+            sound = parseFigureField(fields[columns - 11 + f], 100.0, validation);
+        std::string prefix;
+        if (sound) {
+            prefix = rowPrefix(plan, static_cast<int>(index));
+            sound = line.compare(0, prefix.size(), prefix) == 0 && line.size() > prefix.size() &&
+                    line[prefix.size()] == ',';
+        }
+        if (!sound || rows.count(static_cast<int>(index)) != 0) {
+            rows.clear();
+            return number;
+        }
+        SweepRow row;
+        row.prefix = prefix;
+        row.averageCorrect = static_cast<float>(figures[0]);
+        row.averageIncorrect = static_cast<float>(figures[1]);
+        row.bestCorrect = static_cast<float>(figures[3]);
+        row.bestIncorrect = static_cast<float>(figures[4]);
+        row.sdCorrect = figures[5];
+        row.text = line;
+        rows.emplace(static_cast<int>(index), std::move(row));
+    }
+    return 0;
 }
 
 // ---------------------------------------------------------------- the coordinator
@@ -738,11 +957,8 @@ bool SweepCoordinator::open() {
             failed_ = true;
             return false;
         }
-        // Complete lines only: a line cut short by an interruption is dropped.
-        std::vector<std::string> lines;
-        for (size_t at = 0, end; (end = content.find('\n', at)) != std::string::npos; at = end + 1)
-            lines.push_back(content.substr(at, end - at));
-        if (!lines.empty() && lines[0] != header) {
+        const size_t badLine = readSweepCsv(plan_, content, rows_);
+        if (badLine == 1) {
             std::fprintf(stderr,
                          "dorv-batch: %s holds no results of this sweep (its columns differ); "
                          "name another file or remove it\n",
@@ -750,37 +966,13 @@ bool SweepCoordinator::open() {
             failed_ = true;
             return false;
         }
-        const size_t columns = splitFields(header).size();
-        for (size_t i = 1; i < lines.size(); ++i) {
-            const std::vector<std::string> fields = splitFields(lines[i]);
-            int64_t index = -1;
-            double figures[6];
-            bool sound = fields.size() == columns && parseCount(fields[0], 0, total_ - 1, index);
-            for (size_t f = 0; sound && f < 6; ++f)
-                sound = parseFloatField(fields[columns - 7 + f + (f >= 2 ? 1 : 0)], figures[f]);
-            std::string prefix;
-            if (sound) {
-                prefix = rowPrefix(plan_, static_cast<int>(index));
-                sound = lines[i].compare(0, prefix.size(), prefix) == 0 &&
-                        lines[i].size() > prefix.size() && lines[i][prefix.size()] == ',';
-            }
-            if (!sound || rows_.count(static_cast<int>(index)) != 0) {
-                std::fprintf(stderr,
-                             "dorv-batch: line %zu of %s is no row of this sweep (another seed, "
-                             "definition or grid?); name another file or remove it\n",
-                             i + 1, path.c_str());
-                failed_ = true;
-                return false;
-            }
-            SweepRow row;
-            row.prefix = prefix;
-            row.averageCorrect = static_cast<float>(figures[0]);
-            row.averageIncorrect = static_cast<float>(figures[1]);
-            row.bestCorrect = static_cast<float>(figures[2]);
-            row.bestIncorrect = static_cast<float>(figures[3]);
-            row.sdCorrect = figures[4];
-            row.text = lines[i];
-            rows_.emplace(static_cast<int>(index), row);
+        if (badLine > 1) {
+            std::fprintf(stderr,
+                         "dorv-batch: line %zu of %s is no row of this sweep (another seed, "
+                         "definition or grid?); name another file or remove it\n",
+                         badLine, path.c_str());
+            failed_ = true;
+            return false;
         }
     }
     for (int i = 0; i < total_; ++i) {
@@ -818,8 +1010,13 @@ std::optional<int> SweepCoordinator::nextPoint() {
 }
 
 void SweepCoordinator::take(const PointResult& result) {
+    if (result.message[0] != '\0' && !reported_) {
+        progress_.clear();
+        std::fprintf(stderr, "%s\n", result.message);
+    }
     if (result.status != 0) {
         failed_ = true;
+        reported_ = true;
         return;
     }
     SweepRow row;
@@ -832,13 +1029,16 @@ void SweepCoordinator::take(const PointResult& result) {
     row.text = row.prefix + (plan_.validating() ? validationFields(result) : "") +
                rowFigures(row, result.seconds);
     progress_.clear();
-    if (std::fprintf(csv_, "%s\n", row.text.c_str()) < 0 || std::fflush(csv_) != 0) {
-        reportFileError(FILE_WRITE_ERROR, plan_.csvPath);
-        failed_ = true;
-    }
+    if (std::fprintf(csv_, "%s\n", row.text.c_str()) < 0 || std::fflush(csv_) != 0) writeFailed();
     rows_[result.index] = row;
     ++doneHere_;
     showProgress();
+}
+
+void SweepCoordinator::writeFailed() {
+    if (!reported_) reportFileError(FILE_WRITE_ERROR, plan_.csvPath);
+    reported_ = true;
+    failed_ = true;
 }
 
 void SweepCoordinator::fail(const std::string& message) {
@@ -870,10 +1070,7 @@ void SweepCoordinator::showProgress() {
 
 int SweepCoordinator::finish() {
     progress_.clear();
-    if (csv_ != nullptr && std::fclose(csv_) != 0) {
-        reportFileError(FILE_WRITE_ERROR, plan_.csvPath);
-        failed_ = true;
-    }
+    if (csv_ != nullptr && std::fclose(csv_) != 0) writeFailed();
     csv_ = nullptr;
     // The rows in point order, so that the file is the same however the points ran.
     SafeSave save;
@@ -882,12 +1079,10 @@ int SweepCoordinator::finish() {
         streamPrintf(save.stream, "%s\n", csvHeader(plan_).c_str());
         for (const auto& [index, row] : rows_)
             streamPrintf(save.stream, "%s\n", row.text.c_str());
-        if (!finishSafeSave(save)) {
-            reportFileError(FILE_WRITE_ERROR, plan_.csvPath);
-            failed_ = true;
-        }
+        if (!finishSafeSave(save)) writeFailed();
     } else {
-        reportFileError(FILE_CANNOT_OPEN, plan_.csvPath);
+        if (!reported_) reportFileError(FILE_CANNOT_OPEN, plan_.csvPath);
+        reported_ = true;
         failed_ = true;
     }
     if (failed_) return EXIT_FAILED;
@@ -956,24 +1151,33 @@ int SweepCoordinator::finish() {
         // again, with its best net written where the user asked.
         const int index = cells[0].best->first;
         const SweepRow& row = cells[0].best->second;
+        // The net is made in the scratch folder and copied over B.NET only once it exists: the
+        // old B.NET stays whole when the point gives no net or the copy cannot be written.
         ScratchFolder scratch;
-        std::error_code ignored;
-        std::filesystem::remove(plan_.bestPath, ignored);
-        const PointResult again = runSweepPoint(plan_, index, scratch.path(), plan_.bestPath);
-        if (again.status != 0) {
+        const std::string fresh = scratch.path() + "/BEST.NET";
+        const PointResult again =
+            scratch.made() ? runSweepPoint(plan_, index, scratch.path(), fresh) : PointResult{};
+        const bool otherFigures = again.averageCorrect != row.averageCorrect ||
+                                  again.bestCorrect != row.bestCorrect ||
+                                  again.bestIncorrect != row.bestIncorrect;
+        if (!scratch.made()) {
+            std::fprintf(stderr, "dorv-batch: no scratch folder for the best net\n");
             status = EXIT_FAILED;
-        } else if (again.averageCorrect != row.averageCorrect ||
-                   again.bestCorrect != row.bestCorrect ||
-                   again.bestIncorrect != row.bestIncorrect) {
-            std::fprintf(stderr,
-                         "dorv-batch: point %d ran again gave other figures than its row of %s "
-                         "(was the row made by another build?); %s holds the net of this run\n",
-                         index, plan_.csvPath.c_str(), plan_.bestPath.c_str());
-        } else if (!std::filesystem::exists(plan_.bestPath)) {
+        } else if (again.status != 0) {
+            if (again.message[0] != '\0') std::fprintf(stderr, "%s\n", again.message);
+            status = EXIT_FAILED;
+        } else if (!std::filesystem::exists(fresh)) {
             std::fprintf(stderr,
                          "dorv-batch: no test of point %d recognised a pattern: no best net\n",
                          index);
             status = EXIT_FAILED;
+        } else if (!copyFileSafely(fresh, plan_.bestPath)) {
+            status = EXIT_FAILED;
+        } else if (otherFigures) {
+            std::fprintf(stderr,
+                         "dorv-batch: point %d ran again gave other figures than its row of %s "
+                         "(was the row made by another build?); %s holds the net of this run\n",
+                         index, plan_.csvPath.c_str(), plan_.bestPath.c_str());
         } else {
             std::printf("Best net (point %d) written to %s\n", index, plan_.bestPath.c_str());
         }
@@ -1024,5 +1228,6 @@ int sweepCommand(const std::vector<std::string>& args) {
     const int checked = checkSweepFiles(plan);
     if (checked != EXIT_OK) return checked;
     if (launchedByMpi()) return runSweepAcrossRanks(plan, args);
+    watchSweepInterrupts(plan.csvPath, true);
     return runSweepWith(plan, runLocally);
 }

@@ -114,10 +114,11 @@ double drawValue(const ValueSetting& setting, bool whole, DrawStream& stream) {
         return roundDrawn(item.low + pickValue * (item.high - item.low));
     }
     if (item.step == 0) return item.low;
-    std::vector<double> values;
-    expandRange(item, whole, values);
-    return values[std::min(values.size() - 1,
-                           static_cast<size_t>(pickValue * static_cast<double>(values.size())))];
+    // Value k of the range, as expandRange gives it, without expanding the range for each draw.
+    const int64_t k =
+        std::min(item.count - 1, static_cast<int64_t>(pickValue * static_cast<double>(item.count)));
+    const double v = item.low + static_cast<double>(k) * item.step;
+    return whole ? std::round(v) : v;
 }
 
 }  // namespace
@@ -181,13 +182,18 @@ std::string parseValueSetting(int parameter, const std::string& text, ValueSetti
         }
         if (item.high < item.low) return bad + "a range must not fall (lo:hi with hi >= lo)";
         if (parts.size() == 3 && !(item.step > 0)) return bad + "the step must be greater than 0";
-        setting.items.push_back(item);
-        if (item.plainRange) continue;
+        if (item.plainRange) {
+            setting.items.push_back(item);
+            continue;
+        }
         if (item.step == 0) {
             setting.values.push_back(item.low);
         } else {
+            const size_t before = setting.values.size();
             expandRange(item, whole, setting.values);
+            item.count = static_cast<int64_t>(setting.values.size() - before);
         }
+        setting.items.push_back(item);
         if (static_cast<int64_t>(setting.values.size()) > MAX_SWEEP_POINTS) {
             return bad + "more than " + std::to_string(MAX_SWEEP_POINTS) + " values";
         }

@@ -35,6 +35,7 @@ struct ValueItem {
     double high = 0;
     double step = 0;  // 0: a single value (low) or, with high > low, a plain range
     bool plainRange = false;
+    int64_t count = 1;  // a stepped range: its number of values (counted once, when parsed)
 };
 
 struct ValueSetting {

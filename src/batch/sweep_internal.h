@@ -48,6 +48,8 @@ struct PointResult {
     double validCorrect = 0;
     double validIncorrect = 0;
     double validSd = 0;
+    char message[240] = {};  // the first message the point's run reported (a file it could not
+                             // write...), printed by the coordinator: each failure once
 };
 
 // Runs point `index` in this process: start-up with its seed, its parameters, the series with
@@ -55,7 +57,8 @@ struct PointResult {
 PointResult runSweepPoint(const SweepPlan& plan, int index, const std::string& scratch,
                           const std::string& netPath = "");
 
-// A private scratch folder, removed with everything in it when the object goes.
+// A private scratch folder, removed with everything in it when the object goes, or when an
+// interrupt ends the sweep (see watchSweepInterrupts).
 class ScratchFolder {
 public:
     ScratchFolder();
@@ -67,7 +70,13 @@ public:
 
 private:
     std::string path_;
+    int slot_ = -1;  // its place in the table of folders an interrupt removes
 };
+
+// From here on SIGINT, SIGTERM and SIGHUP end this process with its scratch folders removed and
+// its worker processes ended; with `announce`, it says first that the rows done are in
+// `csvPath` and that the same command goes on with the others.
+void watchSweepInterrupts(const std::string& csvPath, bool announce);
 
 struct SweepRow {
     std::string prefix;  // point, parameters, tests, repeat, seed
@@ -78,6 +87,14 @@ struct SweepRow {
     double sdCorrect = 0;
     std::string text;  // the whole row without its line end
 };
+
+// The rows of a sweep CSV's `content` for `plan`, by point. A last line without its line end is
+// dropped. 0 when the header and every row are this sweep's: each row's point number,
+// parameters, tests, repeat and seed those of the plan's point, its figures numbers from 0 to
+// 100 (the seconds: 0 or more), no point twice. Else the number of the first line that is not
+// (1: the header), and no rows. Time linear in the size of the content.
+size_t readSweepCsv(const SweepPlan& plan, const std::string& content,
+                    std::map<int, SweepRow>& rows);
 
 class SweepCoordinator {
 public:
@@ -104,11 +121,14 @@ private:
     std::map<int, SweepRow> rows_;
     std::FILE* csv_ = nullptr;
     bool failed_ = false;
+    bool reported_ = false;  // a failure has been reported: later ones are not
     int total_ = 0;
     int doneHere_ = 0;
     std::chrono::steady_clock::time_point start_;
     ProgressLine progress_;
     void showProgress();
+    // The writing error of the CSV, reported once however many writes fail.
+    void writeFailed();
 };
 
 // The sweep with `distribute` running the points the coordinator hands out (it is called even

@@ -67,6 +67,9 @@ int runSweepAcrossRanks(const SweepPlan& plan, const std::vector<std::string>&) 
     MPI_Init(nullptr, nullptr);
     int rank = 0;
     MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+    // Every rank removes its own scratch folder when the run is interrupted; rank 0 says how to
+    // go on.
+    watchSweepInterrupts(plan.csvPath, rank == 0);
     int status = 0;
     if (rank == 0) {
         status = runSweepWith(plan, coordinateRanks);

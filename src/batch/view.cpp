@@ -5,12 +5,14 @@
 #include <set>
 
 #include "batch/batch_run.h"
+#include "batch/plot.h"
 #include "engine/compute.h"
 #include "engine/net.h"
 #include "engine/run_checks.h"
 #include "engine/work_state.h"
 #include "files/net_commands.h"
 #include "files/patterns.h"
+#include "files/text_io.h"
 #include "gui/screen.h"
 #include "panels/net_view.h"
 #include "platform/graphics.h"
@@ -90,12 +92,10 @@ std::string parseViewOptions(const std::vector<std::string>& args, ViewOptions& 
             return "--show takes the letters s (S-planes), c (C-planes) and w (weights)";
         }
     }
-    for (const char* read : {"net", "train", "input"}) {
-        if (given.count(read) && sameFile(given["png"], given[read])) {
-            return std::string("--png and --") + read + " name the same file";
-        }
-    }
-    return "";
+    return refusedOutput({{"--net", given["net"]},
+                          {"--train", given.count("train") ? given["train"] : ""},
+                          {"--input", given.count("input") ? given["input"] : ""}},
+                         {{"--png", given["png"]}});
 }
 
 // Puts pattern K of the input file (else the train file) on the input layer and computes every
@@ -152,11 +152,7 @@ int viewCommand(const std::vector<std::string>& args) {
     explorerState.cPlaneDisplaying = options.c ? 1 : 0;
     explorerState.weightDisplaying = options.w ? 1 : 0;
     drawNetView(options.module);
-    const bool saved = saveScreenshot(options.given["png"]);
+    const bool saved = savePicture(options.given["png"]);
     closeGraphicsMode();
-    if (!saved) {
-        reportFileError(FILE_CANNOT_OPEN, options.given["png"]);
-        return EXIT_FAILED;
-    }
-    return EXIT_OK;
+    return saved ? EXIT_OK : EXIT_FAILED;
 }

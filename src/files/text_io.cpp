@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "files/patterns.h"
@@ -80,13 +81,14 @@ std::string resolvedTarget(const std::string& target) {
     return "";
 }
 
-// Opens `path` for writing without ever waiting: a pipe without a reader fails at once.
-// `flags` adds to O_WRONLY; the descriptor is made blocking again for the writes.
+// Opens the regular file `path` for writing without ever waiting: a pipe fails at once, with a
+// reader or without, and so does anything else that is not a regular file. `flags` adds to
+// O_WRONLY; the descriptor is made blocking again for the writes.
 std::FILE* openForWritingNow(const std::string& path, int flags, const char* mode) {
     const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | flags, 0666);
     if (fd < 0) return nullptr;
     struct stat info {};
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || S_ISSOCK(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         return nullptr;
     }
@@ -344,6 +346,68 @@ void streamWrite(TextStream& stream, const void* bytes, size_t size) {
     }
 }
 
+// ---------------------------------------------------------------- a command's outputs
+
+namespace {
+
+// What makes `path` no place for an output; empty for a regular file, a new name, or a name the
+// save itself will report.
+std::string outputPlaceProblem(const std::string& path) {
+    const std::string target = resolvedTarget(path);
+    if (target.empty()) return "a chain of links without end";
+    struct stat info {};
+    if (stat(target.c_str(), &info) != 0) return "";
+    if (S_ISDIR(info.st_mode)) return "a directory, not a file";
+    if (!S_ISREG(info.st_mode)) return "not a regular file (a pipe, a device or a socket)";
+    return "";
+}
+
+// The path a name that does not exist yet would get: links followed, made absolute, "." and
+// ".." resolved as far as the directories exist.
+std::filesystem::path newNamePath(const std::string& name) {
+    std::error_code error;
+    const std::string target = resolvedTarget(name);
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(target.empty() ? name : target, error);
+    if (error) return name;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : canonical;
+}
+
+}  // namespace
+
+bool namesSameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    struct stat x {};
+    struct stat y {};
+    const bool aExists = stat(a.c_str(), &x) == 0;
+    const bool bExists = stat(b.c_str(), &y) == 0;
+    if (aExists && bExists) return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+    if (aExists != bExists) return false;
+    return newNamePath(a) == newNamePath(b);
+}
+
+std::string refusedOutput(const std::vector<NamedFile>& inputs,
+                          const std::vector<NamedFile>& outputs) {
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const NamedFile& output = outputs[i];
+        if (output.path.empty()) continue;
+        const std::string problem = outputPlaceProblem(output.path);
+        if (!problem.empty()) return output.option + " " + output.path + ": " + problem;
+        for (const NamedFile& input : inputs) {
+            if (namesSameFile(output.path, input.path)) {
+                return output.option + " and " + input.option + " name the same file";
+            }
+        }
+        for (size_t j = i + 1; j < outputs.size(); ++j) {
+            if (namesSameFile(output.path, outputs[j].path)) {
+                return output.option + " and " + outputs[j].option + " name the same file";
+            }
+        }
+    }
+    return "";
+}
+
 // ---------------------------------------------------------------- saving safely
 
 bool beginSafeSave(SafeSave& save, const std::string& target) {
@@ -353,15 +417,9 @@ bool beginSafeSave(SafeSave& save, const std::string& target) {
     if (save.target.empty() || !writeAllowed(save.target)) return false;
     struct stat info {};
     if (stat(save.target.c_str(), &info) == 0) {
-        // An existing file must be one that could be opened for writing: a directory or a
-        // write-protected file cannot be saved over.
-        if (S_ISDIR(info.st_mode) || access(save.target.c_str(), W_OK) != 0) return false;
-        if (!S_ISREG(info.st_mode)) {
-            // A device, or a pipe with a reader, is written as it is; there is no file to
-            // replace.
-            save.stream.file = openForWritingNow(save.target, 0, "wb");
-            return save.stream.file != nullptr;
-        }
+        // An existing file must be a regular one that could be opened for writing: a directory,
+        // a pipe, a device or a write-protected file is not saved over.
+        if (!S_ISREG(info.st_mode) || access(save.target.c_str(), W_OK) != 0) return false;
     }
     removeStaleTemporaries(save.target);
     std::string pattern = tempPrefix(save.target) + "XXXXXX";

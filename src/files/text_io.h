@@ -14,8 +14,8 @@
 // writer.
 std::FILE* openFileForReading(const std::string& fileName);
 // Opens a file for appending (created when missing); null when it cannot be opened. Like a save,
-// it follows a symbolic link (creating the file a dangling link names), and never waits: a pipe
-// without a reader is refused at once, and so is a directory.
+// it follows a symbolic link (creating the file a dangling link names), never waits, and appends
+// only to a regular file: a pipe, a device or a directory is refused at once.
 std::FILE* openFileForAppending(const std::string& fileName);
 
 // ---------------------------------------------------------------- reading numbers
@@ -57,11 +57,32 @@ void streamPrintf(TextStream& stream, const char* format, ...)
 // the write fails.
 void streamWrite(TextStream& stream, const void* bytes, size_t size);
 
+// ---------------------------------------------------------------- a command's outputs
+// A file a command reads or writes, with the option or the word that names it ("--out").
+struct NamedFile {
+    std::string option;
+    std::string path;
+};
+
+// Why a command's outputs cannot be written as asked; empty when they can. Refused: an output
+// that is, or links to, one of the inputs or another output ("--out and --train name the same
+// file"), a directory, and anything but a regular file or a new name (a pipe, a device, a
+// socket, a chain of links without end). A dangling link is a new name: the save creates the
+// file it names. Empty names are left to the save, which cannot open them. The commands check
+// this before any work, as bad usage.
+std::string refusedOutput(const std::vector<NamedFile>& inputs,
+                          const std::vector<NamedFile>& outputs);
+// True when `a` and `b` name the same file: the same file on disk (links and hard links
+// followed), or, for names that do not exist yet, the same path once links and "." and ".."
+// are resolved.
+bool namesSameFile(const std::string& a, const std::string& b);
+
 // ---------------------------------------------------------------- saving safely
 // A file written beside its target, flushed to disk and renamed over it only when every write
-// succeeded. A device, or a pipe that has a reader, is written directly; a pipe without one is
-// refused at once. A symbolic link is followed to the file it names, which is created when the
-// link dangles. The temporary file is named after the target and the process
+// succeeded, so the old file stays whole until the new one is complete. Only a regular file or a
+// new name is saved: a directory, a pipe, a device or a socket is refused at once (no open
+// waits). A symbolic link is followed to the file it names, which is created when the link
+// dangles. The temporary file is named after the target and the process
 // (TARGET.dorvsave-PID-XXXXXX): SIGINT, SIGTERM and SIGHUP during the save remove it, and a later
 // save of the same target removes those left by processes that no longer run (killed ones).
 struct SafeSave {
@@ -71,7 +92,7 @@ struct SafeSave {
 };
 
 // Creates the temporary file; false when it cannot be created, when the name is empty, or when
-// the target exists and cannot be opened for writing (a directory, a write-protected file).
+// the target exists and is not a regular file that could be opened for writing.
 bool beginSafeSave(SafeSave& save, const std::string& target);
 // Closes the temporary file and renames it over the target (a direct save is only closed);
 // false (and the temporary file removed, the target untouched) when any write, the close or the

@@ -423,9 +423,16 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// libpng's output into a byte vector.
+void appendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bytes->insert(bytes->end(), data, data + length);
+}
+void flushNothing(png_structp) {}
+
 // libpng reports errors by longjmp, so nothing here may own resources: the caller holds the
-// file and the RGB rows.
-bool encodeRgbPng(std::FILE* file, const uint8_t* rgb, int width, int height) {
+// byte vector and the RGB rows.
+bool encodeRgbPng(std::vector<uint8_t>& bytes, const uint8_t* rgb, int width, int height) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -433,7 +440,7 @@ bool encodeRgbPng(std::FILE* file, const uint8_t* rgb, int width, int height) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &bytes, appendPngBytes, flushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -453,19 +460,36 @@ bool writeIndexedPng(const std::string& path, const uint8_t* pixels, int width, 
     return writeIndexedPngWithColours(path, pixels, width, height, colours);
 }
 
-bool writeIndexedPngWithColours(const std::string& path, const uint8_t* pixels, int width,
-                                int height, const uint8_t colours[16][3]) {
+namespace {
+bool encodeIndexedPng(std::vector<uint8_t>& bytes, const uint8_t* pixels, int width, int height,
+                      const uint8_t colours[16][3]) {
     if (pixels == nullptr || width <= 0 || height <= 0) return false;
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     std::vector<uint8_t> rgb(count * 3);
     for (size_t i = 0; i < count; ++i)
         std::memcpy(&rgb[i * 3], colours[pixels[i] & 0x0F], 3);
+    bytes.clear();
+    return encodeRgbPng(bytes, rgb.data(), width, height);
+}
+}  // namespace
+
+bool writeIndexedPngWithColours(const std::string& path, const uint8_t* pixels, int width,
+                                int height, const uint8_t colours[16][3]) {
+    std::vector<uint8_t> bytes;
+    if (!encodeIndexedPng(bytes, pixels, width, height, colours)) return false;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) return false;
-    if (!encodeRgbPng(file.get(), rgb.data(), width, height)) return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return false;
     return std::fclose(file.release()) == 0;
 }
 
 bool saveScreenshot(const std::string& path) {
     return writeIndexedPng(path, framebuffer, SCREEN_WIDTH, SCREEN_HEIGHT);
+}
+
+bool encodeScreenshot(std::vector<uint8_t>& bytes) {
+    uint8_t colours[PALETTE_SIZE][3];
+    for (int i = 0; i < PALETTE_SIZE; ++i)
+        paletteIndexToRgb(i, colours[i]);
+    return encodeIndexedPng(bytes, framebuffer, SCREEN_WIDTH, SCREEN_HEIGHT, colours);
 }

@@ -127,3 +127,6 @@ bool writeIndexedPngWithColours(const std::string& path, const uint8_t* pixels, 
                                 int height, const uint8_t colours[16][3]);
 // The graphics surface as a PNG (no mouse cursor in it).
 bool saveScreenshot(const std::string& path);
+// The graphics surface encoded as an RGB PNG in memory, for a caller that writes it through the
+// program's safe save; false when the encoding failed.
+bool encodeScreenshot(std::vector<uint8_t>& bytes);

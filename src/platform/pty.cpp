@@ -27,7 +27,8 @@ extern char** environ;
 namespace {
 
 // ---------------------------------------------------------------- state
-constexpr int READ_CHUNK = 4096;
+constexpr int READ_CHUNK = 1024;
+constexpr int CHUNKS_PER_PUMP = 4;         // at most 4 KiB of output taken in one pump
 constexpr int HANG_UP_GRACE_MS = 500;      // a hung-up program has this long to end by itself
 constexpr uint8_t DEFAULT_FOREGROUND = 7;  // light grey on black, as the text screen's blank
 constexpr uint8_t DEFAULT_BACKGROUND = 0;
@@ -199,6 +200,13 @@ int ptyChildPid() {
     return session.master >= 0 ? static_cast<int>(session.child) : 0;
 }
 
+bool ptyProgramInForeground() {
+    if (session.master < 0 || session.child <= 0) return false;
+    // The program started is the leader of the terminal's session and of its own process group.
+    const pid_t group = tcgetpgrp(session.master);
+    return group > 0 && group != session.child;
+}
+
 // ---------------------------------------------------------------- output
 namespace {
 
@@ -227,7 +235,9 @@ PtyStatus ptyPump(int waitMs) {
     }
     bool output = false;
     char buffer[READ_CHUNK];
-    for (;;) {
+    // A bounded amount each pump: a program that prints faster than the terminal takes it
+    // (`yes`) must not hold the caller, who has keys, the screen and the window to look after.
+    for (int chunk = 0; chunk < CHUNKS_PER_PUMP; ++chunk) {
         ssize_t got = read(session.master, buffer, sizeof buffer);
         if (got > 0) {
             vterm_input_write(session.terminal, buffer, static_cast<size_t>(got));

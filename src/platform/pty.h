@@ -26,7 +26,8 @@ enum PtyStatus : uint8_t {
 // runs then.
 bool ptyStart(const std::vector<std::string>& argv, int rows, int columns);
 bool ptyRunning();
-// Waits up to `waitMs` milliseconds for output and takes all that has come.
+// Waits up to `waitMs` milliseconds for output and takes what has come, at most 4 KiB: a
+// program that prints without pause cannot hold the caller.
 PtyStatus ptyPump(int waitMs);
 // One keystroke as the keyboard queue has it: a byte (printable code page 437, Enter 13,
 // Backspace 8, Escape 27, Tab 9, a control byte 1..31), or 0 and a scan code (`scan`) for the
@@ -39,3 +40,6 @@ void ptyCursor(int& row, int& column, bool& visible);
 void ptyEnd();
 // The process id of the running program, 0 when none runs.
 int ptyChildPid();
+// True when another program than the one started (a command the shell runs, under a shell that
+// gives its jobs the terminal) has the terminal's foreground: the keys go to that program.
+bool ptyProgramInForeground();

@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -215,6 +216,58 @@ TEST_F(DosShell, ExitInCapitalsReturnsFromAShellThatDoesNotKnowIt) {
     EXPECT_FALSE(converse(dialogue, 1)) << "the shell did not return";
     EXPECT_EQ(ptyChildPid(), 0);
     EXPECT_FALSE(textModeActive());
+}
+
+// After a control key that stops or ends the program running (Ctrl+Z, Ctrl+\\), EXIT typed next
+// is still the way back.
+TEST_F(DosShell, ExitIsRecognisedAfterTheControlKeysOfAProgram) {
+    for (const char* key : {"\x1a", "\x1c"}) {
+        const Step dialogue[] = {{"$", "sh -c 'echo go-$((2+1)); exec sleep 30'"},
+                                 {"go-3", key, false, false},
+                                 {"go-3", "EXIT", false, true}};
+        EXPECT_FALSE(converse(dialogue, 3)) << "the shell did not return after " << int(key[0]);
+        EXPECT_EQ(nextStep, 3);
+        EXPECT_EQ(ptyChildPid(), 0);
+        nextStep = 0;
+    }
+}
+
+// A program that prints without pause (yes) does not hold the shell's loop: every pass shows
+// its output, and the window's close three seconds in is handled within half a second (of the
+// virtual clock; in real time long before the program would end by itself).
+int passesShowingOutput = 0;
+uint64_t closedAtMs = 0;
+std::chrono::steady_clock::time_point closedAt;
+
+void countOutputPasses() {
+    followDialogue();
+    if (rowWith("dorv-yes") >= 0) ++passesShowingOutput;
+}
+void noteClose() {
+    closedAtMs = virtualMillis();
+    closedAt = std::chrono::steady_clock::now();
+}
+
+TEST_F(DosShell, AProgramPrintingWithoutPauseLeavesTheWindowResponsive) {
+    const Step dialogue[] = {{"$", "timeout 20 yes dorv-yes"}};
+    steps = dialogue;
+    stepCount = 1;
+    passesShowingOutput = 0;
+    closedAtMs = 0;
+    dosShellPassHook = countOutputPasses;
+    setWindowCloseHandler(noteClose);
+    loadScript(parseScript("wait 3000\nclose\n"));
+    const auto start = std::chrono::steady_clock::now();
+    const int code = exitCodeOf(runDosShell);
+    clearScript();
+    setWindowCloseHandler(nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(nextStep, 1);
+    EXPECT_GE(closedAtMs, 3000u);
+    EXPECT_LE(closedAtMs, 3500u);
+    EXPECT_GT(passesShowingOutput, 1000);
+    EXPECT_LT(closedAt - start, std::chrono::seconds(12));
+    EXPECT_EQ(ptyChildPid(), 0);
 }
 
 TEST_F(DosShell, AShellThatCannotStartReturnsAtOnce) {

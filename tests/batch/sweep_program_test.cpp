@@ -4,12 +4,14 @@
 // best point's; the figure is written.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,6 +149,94 @@ TEST(SweepProgram, ACsvOfAnotherSweepIsLeftAlone) {
     const BatchRun foreign = runBatch(dir, sweepArgs("t.csv"));
     EXPECT_EQ(foreign.status, 1);
     EXPECT_EQ(filetest::readBytes(dir / "t.csv"), "name,value\n");
+}
+
+// A row whose figures are not numbers from 0 to 100 (the seconds: not a number of 0 or more) is
+// no row of this sweep: the command says so and leaves the file as it was. A "-0.0000" of an
+// older build is a zero.
+TEST(SweepProgram, ARowWhoseFiguresAreNotPercentagesIsNotThisSweeps) {
+    const fs::path dir = filetest::scratchDir();
+    ASSERT_EQ(runBatch(dir, sweepArgs("s.csv")).status, 0);
+    const std::vector<std::string> rows = lines(filetest::readBytes(dir / "s.csv"));
+    // Field counted from the end of the row (1: seconds ... 7: avg_correct), its new text.
+    const struct {
+        size_t fromEnd;
+        const char* text;
+        bool accepted;
+    } cases[] = {{5, "x", false},    {7, "500", false}, {6, "-7", false},    {4, "1e300", false},
+                 {7, "inf", false},  {7, "nan", false}, {3, "0x1p3", false}, {2, "100.5", false},
+                 {1, "-1", false},   {7, "", false},    {6, "1.2.3", false}, {5, "-0.0000", true},
+                 {1, "1234.5", true}};
+    for (const auto& c : cases) {
+        std::vector<std::string> fields;
+        std::stringstream row(rows[1]);
+        for (std::string field; std::getline(row, field, ',');)
+            fields.push_back(field);
+        fields[fields.size() - c.fromEnd] = c.text;
+        std::string text = rows[0] + "\n";
+        for (size_t i = 0; i < fields.size(); ++i)
+            text += (i ? "," : "") + fields[i];
+        text += "\n";
+        filetest::writeBytes(dir / "r.csv", text);
+        const BatchRun r = runBatch(dir, sweepArgs("r.csv"));
+        if (c.accepted) {
+            EXPECT_EQ(r.status, 0) << c.text << ": " << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << c.text;
+        EXPECT_NE(r.err.find("line 2 of r.csv is no row of this sweep"), std::string::npos)
+            << c.text << ": " << r.err;
+        EXPECT_EQ(filetest::readBytes(dir / "r.csv"), text) << c.text;
+    }
+}
+
+// Ctrl-C (or SIGTERM) ends a sweep with its scratch folder removed, its workers ended, a note
+// on how to go on, and the rows done in the CSV.
+TEST(SweepProgram, AnInterruptedSweepRemovesItsScratchFolderAndSaysHowToGoOn) {
+    const fs::path dir = filetest::scratchDir();
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const fs::path tmp = dir / "tmp";
+        fs::remove_all(tmp);
+        fs::create_directory(tmp);
+        fs::remove(dir / "i.csv");
+        std::vector<std::string> args = {BATCH};
+        for (const std::string& arg : sweepArgs("i.csv"))
+            args.push_back(arg);
+        // Two thousand points: far more than run before the signal.
+        args[args.size() - 7] = "0.5:20.49:0.01";
+        args.insert(args.end(), {"--workers", "2"});
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::signal(SIGINT, SIG_DFL);
+            setenv("TMPDIR", tmp.c_str(), 1);
+            if (chdir(dir.c_str()) != 0) _exit(126);
+            const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(err, 2);
+            std::vector<char*> argv;
+            for (std::string& arg : args)
+                argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        // Interrupted once a few rows are in.
+        for (int wait = 0; wait < 2000 && lines(filetest::readBytes(dir / "i.csv")).size() < 4;
+             ++wait)
+            usleep(5000);
+        EXPECT_FALSE(fs::is_empty(tmp));
+        kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(fs::is_empty(tmp)) << signal;
+        EXPECT_EQ(filetest::readBytes(dir / "err.txt"),
+                  "dorv-batch: sweep interrupted; the points done are in i.csv: run the same "
+                  "command again to go on\n");
+        const std::vector<std::string> rows = lines(filetest::readBytes(dir / "i.csv"));
+        EXPECT_GE(rows.size(), 4u);
+        EXPECT_LT(rows.size(), 2001u);
+    }
 }
 
 TEST(SweepProgram, BadUsageExitsTwo) {

@@ -152,11 +152,10 @@ TEST(HostileFiles, OutputsThatCannotBeOpenedNowAreRefusedAtOnce) {
         EXPECT_FALSE(openLogbook(log, name));
     }
     EXPECT_EQ(entriesIn(dir), 1u);
-    // A device is written into.
-    EXPECT_EQ(writeNetDefinition("/dev/null"), 0);
+    // A device is no file to save or append to either.
+    EXPECT_EQ(capture("/dev/null", writeNetDefinition).message, "I can't open NAME file.\n");
     TextStream log;
-    ASSERT_TRUE(openLogbook(log, "/dev/null"));
-    EXPECT_TRUE(closeLogbook(log));
+    EXPECT_FALSE(openLogbook(log, "/dev/null"));
 }
 
 TEST(HostileFiles, ADanglingLinkAsOutputCreatesTheFileItNames) {

@@ -167,16 +167,16 @@ TEST(NetDefinitionFile, SavesThroughLinksAndIntoPipes) {
                             std::filesystem::directory_iterator()),
               1);
 
-    // A pipe (like a device) is written into, not replaced by a file.
+    // A pipe, even one with a reader, is no file to save: refused, left as it is, nothing
+    // written into it.
     const std::filesystem::path pipe = dir / "P.NDF";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    ASSERT_EQ(writeNetDefinition(pipe.string()), 0);
+    EXPECT_EQ(writeNetDefinition(pipe.string()), 1);
     char buffer[512];
-    const ssize_t got = read(reader, buffer, sizeof buffer);
+    EXPECT_LE(read(reader, buffer, sizeof buffer), 0);
     close(reader);
-    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0), DEFAULT_NDF);
     EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
 }
 

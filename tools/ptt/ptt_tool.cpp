@@ -5,6 +5,7 @@
 #include <span>
 
 #include "files/patterns.h"
+#include "files/text_io.h"
 #include "ptt_files.h"
 #include "ptt_grid.h"
 #include "ptt_output.h"
@@ -118,6 +119,11 @@ static int makeCommand(const std::vector<std::string>& args, std::ostream& out, 
     const ParsedArgs parsed = parseArgs(args, {"--grid", "--threshold"}, true);
     if (!parsed.usageError.empty()) return usageFailure(err, parsed.usageError);
     if (parsed.positional.size() < 2) return usageFailure(err, "make needs OUT.PTT and a source");
+    std::vector<NamedFile> sources;
+    for (size_t i = 1; i < parsed.positional.size(); ++i)
+        sources.push_back({"SOURCE", parsed.positional[i]});
+    const std::string refused = refusedOutput(sources, {{"OUT.PTT", parsed.positional[0]}});
+    if (!refused.empty()) return usageFailure(err, refused);
     std::vector<CellGrid> patterns;
     std::string error;
     for (size_t i = 1; i < parsed.positional.size(); ++i) {
@@ -168,6 +174,9 @@ static int pngCommand(const std::vector<std::string>& args, std::ostream& out, s
     const ParsedArgs parsed = parseArgs(args, {"--cell"}, false);
     if (!parsed.usageError.empty()) return usageFailure(err, parsed.usageError);
     if (parsed.positional.size() != 2) return usageFailure(err, "png needs FILE.PTT and OUT.png");
+    const std::string refused =
+        refusedOutput({{"FILE.PTT", parsed.positional[0]}}, {{"OUT.png", parsed.positional[1]}});
+    if (!refused.empty()) return usageFailure(err, refused);
     const std::string& path = parsed.positional[0];
     DecodedPatternFile decoded;
     std::string error;

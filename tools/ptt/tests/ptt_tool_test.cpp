@@ -3,6 +3,7 @@
 // cells.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -270,6 +271,45 @@ TEST(PttMake, ATargetThatCannotBeWrittenGivesOneLine) {
                                ": cannot create (No such file or directory)\n");
     }
     EXPECT_EQ(dir.entries().size(), 2u);
+}
+
+// The file written may not be a file read (by its name or through a link), a pipe or a
+// directory: bad usage before anything is read or written, every file as it was.
+TEST(PttOutputs, AnOutputNamingAnInputAPipeOrADirectoryIsBadUsage) {
+    ScratchDir dir;
+    writeBytes(dir.file("art.txt"), "#.\n.#\n");
+    writeBytes(dir.file("more.txt"), "##\n..\n");
+    ASSERT_EQ(runTool({"make", dir.file("P.PTT"), dir.file("art.txt")}).status, 0);
+    const std::string pattern = readBytes(dir.file("P.PTT"));
+    ASSERT_EQ(symlink("art.txt", dir.file("LINK").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("PIPE").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(dir.file("DIR").c_str(), 0700), 0);
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"make", dir.file("more.txt"), dir.file("art.txt"), dir.file("more.txt")},
+         "OUT.PTT and SOURCE name the same file"},
+        {{"make", dir.file("LINK"), dir.file("art.txt")}, "OUT.PTT and SOURCE name the same file"},
+        {{"make", dir.file("PIPE"), dir.file("art.txt")},
+         "OUT.PTT " + dir.file("PIPE") + ": not a regular file"},
+        {{"make", dir.file("DIR"), dir.file("art.txt")},
+         "OUT.PTT " + dir.file("DIR") + ": a directory, not a file"},
+        {{"png", dir.file("P.PTT"), dir.file("P.PTT")}, "OUT.png and FILE.PTT name the same file"},
+        {{"png", dir.file("P.PTT"), dir.file("PIPE")},
+         "OUT.png " + dir.file("PIPE") + ": not a regular file"},
+        {{"png", dir.file("P.PTT"), dir.file("DIR")},
+         "OUT.png " + dir.file("DIR") + ": a directory, not a file"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = runTool(c.args);
+        EXPECT_EQ(run.status, EXIT_USAGE) << c.message;
+        EXPECT_EQ(run.err.rfind("dorv-ptt: " + c.message, 0), 0u) << run.err;
+        EXPECT_EQ(readBytes(dir.file("art.txt")), "#.\n.#\n");
+        EXPECT_EQ(readBytes(dir.file("more.txt")), "##\n..\n");
+        EXPECT_EQ(readBytes(dir.file("P.PTT")), pattern);
+    }
+    EXPECT_EQ(dir.entries().size(), 6u);
 }
 
 std::string pngOf(int width, int height, const std::vector<uint8_t>& grey) {
