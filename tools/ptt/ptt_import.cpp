@@ -270,7 +270,10 @@ bool readCsvSet(const std::string& name, const std::string& text, const ImportOp
             grey.push_back(value);
         }
         if (badColumn != 0) {
-            if (rows == 0 && expectedFields == 0) {  // a header line names the columns
+            // A first line with a field that is no number names the columns: a header.
+            const std::string& bad = fields[badColumn - 1];
+            if (rows == 0 && expectedFields == 0 &&
+                (bad.empty() || bad.find_first_not_of("0123456789") != std::string::npos)) {
                 expectedFields = fields.size();
                 continue;
             }
@@ -322,10 +325,12 @@ static std::string npyHeaderValue(const std::string& header, const std::string& 
     if (at == std::string::npos) return "";
     const size_t open = header.find_first_not_of(' ', at + 1);
     if (open == std::string::npos) return "";
-    const char closing = header[open] == '(' ? ')' : header[open] == '\'' ? '\'' : ',';
-    const size_t close = header.find(closing, open + 1);
-    if (close == std::string::npos) return "";
-    return header.substr(open, close - open + (closing == ',' ? 0 : 1));
+    if (header[open] == '(' || header[open] == '\'') {
+        const size_t close = header.find(header[open] == '(' ? ')' : '\'', open + 1);
+        return close == std::string::npos ? "" : header.substr(open, close - open + 1);
+    }
+    const size_t end = header.find_first_of(",} ", open);
+    return end == std::string::npos ? "" : header.substr(open, end - open);
 }
 
 static bool parseNpy(const std::string& name, const std::string& bytes, NpyArray& array,
