@@ -353,6 +353,16 @@ TEST(PttImport, RefusedSetsLeaveNoFiles) {
     }
 }
 
+// Packed data is unpacked only up to the bound: a small file cannot make a huge allocation.
+TEST(PttImport, UnpackingStopsAtItsBound) {
+    std::string bytes = gzipped(std::string(100000, '\0'));
+    std::string error;
+    EXPECT_FALSE(gunzipIfPacked("z.gz", bytes, 65536, error));
+    EXPECT_EQ(error, "z.gz: the unpacked data is too large");
+    EXPECT_TRUE(gunzipIfPacked("z.gz", bytes, 100000, error)) << error;
+    EXPECT_EQ(bytes, std::string(100000, '\0'));
+}
+
 // ---------------------------------------------------------------- pick
 
 // The brute-force medoid of `members`: the least sum of differing cells, the first on a tie.
