@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A short demonstration without a screen: a Tester series on the digits samples with dorv-batch
-# (train the whole net, recognise the thirty input digits, three times), then the logbook it
-# appended to.
+# A short demonstration without a screen, on real digits: a Tester series of the MNIST sample
+# with dorv-batch (train the whole net on the ten prototypes, recognise the 100 validation
+# digits, five times, keeping the best net), then the best net on the 100 test digits it has
+# never seen, with its confusion table, and the logbook of the series.
 #   data/demo.sh [BUILD-DIR]      (default: build/release of this repository)
 set -euo pipefail
 data=$(cd "$(dirname "$0")" && pwd)
@@ -16,13 +17,19 @@ fi
 # logbook names the files as short names.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$data/digits.ndf" "$data/digits.ptt" "$data/digitsi.ptt" "$work/"
+cp "$data/mnist.ndf" "$data"/mnist-train.* "$data"/mnist-val.* "$data"/mnist-test.* "$work/"
 cd "$work"
 
-echo "Tester series: digits.ndf, train digits.ptt (10 digits), input digitsi.ptt (30 variants)"
-"$batch" test --ndf digits.ndf --train digits.ptt --input digitsi.ptt \
-  --tests "${DEMO_TESTS:-3}" --epochs "${DEMO_EPOCHS:-2}" --seed "${DEMO_SEED:-1994}" \
-  --log DIGITS.LOG --best DIGITS.NET
+echo "Tester series: mnist.ndf, train mnist-train.ptt (10 MNIST digits, one per class),"
+echo "input mnist-val.ptt (100 other digits, 10 per class; chance is 10 %)"
+"$batch" test --ndf mnist.ndf --train mnist-train.ptt --input mnist-val.ptt \
+  --tests "${DEMO_TESTS:-5}" --epochs "${DEMO_EPOCHS:-2}" --seed "${DEMO_SEED:-1994}" \
+  --log MNIST.LOG --best MNIST.NET
 echo
-echo "---- the logbook DIGITS.LOG ----"
-tr -d '\r' < DIGITS.LOG
+echo "The best net on mnist-test.ptt (100 digits it has never seen):"
+# The answers pattern by pattern are left out; the score and the table follow them.
+"$batch" recognize --net MNIST.NET --train mnist-train.ptt --input mnist-test.ptt \
+  --confusion TEST.CSV | grep -Ev '^[0-9]+ -?[0-9]+$'
+echo
+echo "---- the logbook MNIST.LOG ----"
+tr -d '\r' < MNIST.LOG

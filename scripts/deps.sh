@@ -5,7 +5,7 @@
 
 DORV_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libpng-dev libvterm-dev
+  libsdl2-dev libpng-dev libvterm-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   hershey-fonts-data kbd console-data
   xvfb xauth xdotool x11-apps

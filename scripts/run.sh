@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds Dorv Explorer and runs it. Without arguments it opens the bundled samples
-# (data/t02.ndf data/t02.ptt data/t02i.ptt); with arguments it passes them to the program.
-# Where no display is available it runs a short headless demonstration instead.
+# Builds Dorv Explorer and runs it. Without arguments it opens the bundled samples (t02.ndf
+# t02.ptt t02i.ptt) in build/release/samples, a copy of data/ made afresh each time, so that what
+# the program writes there (DEFAULT.LOG, DEFAULT.NET, saved files) stays out of the repository;
+# with arguments it passes them to the program. Where no display is available it runs the
+# headless demonstration on the MNIST digit sample instead (data/demo.sh, in a scratch folder).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/deps.sh"
@@ -20,7 +22,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 if [ $# -eq 0 ] && [ -f "$root/data/t02.ndf" ]; then
-  cd "$root/data"
+  samples="$root/build/release/samples"
+  mkdir -p "$samples"
+  cp "$root"/data/*.ndf "$root"/data/*.ptt "$root"/data/*.labels "$samples/"
+  cd "$samples"
   exec "$root/build/release/dorv" t02.ndf t02.ptt t02i.ptt
 fi
 exec "$root/build/release/dorv" "$@"

@@ -235,7 +235,7 @@ std::vector<uint8_t> buildExitScreen() {
         putText(cells, 9 + i, 4, NOTES[i], NOTE_ATTR);
     static const char* const CONTACTS[] = {
         "Questions, reports of faults and suggestions are welcome:",
-        "see the README of the program for the project's address,",
+        "see 'Reporting faults' in the program's README.md,",
         "or run  dorv -h  for the command line.",
         "Thank you for using Dorv Explorer.",
     };

@@ -54,7 +54,7 @@ int showAboutBox() {
     embossedCentred(320, 150, "Dorv Explorer V1.0");
     embossedCentred(320, 175, "July, 1994");
     embossedCentred(320, 210, "By the Dorv Explorer developers");
-    embossedCentred(320, 235, "Contact: see the README file");
+    embossedCentred(320, 235, "Faults: README.md, Reporting faults");
     restoreDrawSettings(settings);
     showMouse();
     waitOkButton(320, 285, BOX_SCHEME);

@@ -82,3 +82,16 @@ bool readWholeFile(const std::string& path, size_t maxBytes, std::string& bytes,
     }
     return true;
 }
+
+std::string readFileHead(const std::string& path, size_t count) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    std::string head;
+    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        head.assign(count, '\0');
+        const ssize_t got = read(fd, head.data(), count);
+        head.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    }
+    if (fd >= 0) close(fd);
+    return head;
+}

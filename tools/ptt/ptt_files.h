@@ -13,6 +13,9 @@
 bool readWholeFile(const std::string& path, size_t maxBytes, std::string& bytes,
                    std::string& error);
 
+// The first bytes of a regular file, at most `count` of them; empty when it cannot be read.
+std::string readFileHead(const std::string& path, size_t count);
+
 // Writes the pattern file of `patterns` (files/patterns' writer), or `bytes` as they are, to
 // `path`; false with a one-line reason, `path` then left as it was.
 bool savePatterns(const std::string& path, const std::vector<Pattern>& patterns,
