@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/dos_shell.h"
+#include "app/explorer.h"
 #include "app/menu_commands.h"
 #include "app/modal_loop.h"
 #include "app/startup.h"
@@ -18,9 +21,11 @@
 #include "engine/net.h"
 #include "files/patterns.h"
 #include "panels/explorer_panel.h"
+#include "panels/help_viewer.h"
 #include "panels/network_window.h"
 #include "platform/pty.h"
 #include "platform/textscreen.h"
+#include "screen_support.h"
 #include "support/golden.h"
 #include "support/headless.h"
 
@@ -297,6 +302,61 @@ TEST_F(DosShell, TheCloseButtonEndsTheShellAndTheProgram) {
     EXPECT_EQ(ptyChildPid(), 0);
     EXPECT_NE(out.find("Dorv Explorer Version 1.0"), std::string::npos);  // the exit screen
     EXPECT_EQ(windowCloseHandler(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Keys typed where a screen has no use for them are dropped there: "touch LEAKED" and Enter typed
+// on the Explorer's panel (the shell then opened from its menu), in the help viewer and in the
+// file dialog never run in the shell opened after them.
+class TypedElsewhere : public DosShell {
+protected:
+    void SetUp() override {
+        DosShell::SetUp();
+        previous = std::filesystem::current_path();
+        dir = std::filesystem::temp_directory_path() / ("dorv-typed-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(dir);
+        DosShell::TearDown();
+    }
+    // Runs `body` under `script`; the shell's dialogue waits for the prompt and types exit.
+    bool leaked(const std::string& script, void (*body)()) {
+        static const Step dialogue[] = {{"$", "exit"}};
+        steps = dialogue;
+        stepCount = 1;
+        nextStep = 0;
+        runScripted(script + TIME_BOUND, body);
+        EXPECT_EQ(nextStep, 1) << "the shell did not prompt";
+        return std::filesystem::exists(dir / "LEAKED");
+    }
+    std::filesystem::path previous, dir;
+};
+
+constexpr const char* TYPED = "type touch LEAKED\nkey 13\nwait 50\n";
+
+TEST_F(TypedElsewhere, ExplorerPanelThenTheShellFromTheMenu) {
+    const std::string script = std::string("move 300 400\nwait 20\n") + TYPED +
+                               screentest::chooseMenu(screentest::DOS_MENU, 0);
+    EXPECT_FALSE(leaked(script, [] { runExplorer(); }));
+}
+
+TEST_F(TypedElsewhere, HelpViewerAndFileDialog) {
+    wrapHelpText();
+    EXPECT_FALSE(leaked(std::string(TYPED) + "ext 81\next 80\nkey 27\nwait 50\n", [] {
+        showHelp();
+        runDosShell();
+    }));
+    EXPECT_FALSE(leaked(std::string(TYPED) + screentest::cancelFileDialog(), [] {
+        std::string path, name;
+        fileDialog(FILE_DIALOG_X, FILE_DIALOG_Y, fileDialogSchemes(), path, name, "*.NDF", true);
+        runDosShell();
+    }));
 }
 
 }  // namespace

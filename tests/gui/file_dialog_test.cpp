@@ -331,3 +331,25 @@ TEST_F(FileDialogTest, OpenDialogLooksAsLaidOut) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string tapAt(int x, int y) {
+    return "tap " + std::to_string(x) + " " + std::to_string(y) + "\nwait 3\n";
+}
+
+// Taps whose press and release one poll sees: each scroll arrow tap scrolls one row, and two taps
+// on a row select it and choose it.
+TEST_F(FileDialogTest, TapsOnTheArrowAndTheListEachActOnce) {
+    for (int i = 0; i < 15; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%02d.NDF", i);
+        makeFile(name);
+    }
+    const std::string arrow = tapAt(X + 150, Y + 251);
+    const std::string firstRow = tapAt(X + 40, Y + 111);
+    const DialogRun run = runDialog(arrow + arrow + arrow + firstRow + firstRow + "wait 500\n");
+    expectChosen(run, "F03.NDF", "three rows down, the first row twice");
+}
+
+}  // namespace

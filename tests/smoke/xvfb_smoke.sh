@@ -4,9 +4,10 @@
 # checks that the desktop shows in the window, clicks TRAIN and RECOGNIZE in the Explorer panel
 # and reads their results on the screen, reads the manual (Help > Dorv, UP, DOWN, EXIT), drops
 # into the DOS shell (DOS > DOS shell), types a command there and `exit`, switches to the Tester
-# with Operating > Tester, runs a series with TEST and checks the logbook and the best net it
-# leaves on disk, and leaves the program through its menu, DOS > Exit, which must end it with
-# exit code 0.
+# with Operating > Tester, raises 'Num. of tests' with 20 quick plain clicks, runs the series with
+# TEST and checks that the logbook counts every click and that the best net is on disk, and leaves
+# the program through its menu, DOS > Exit, which must end it with exit code 0. Every click is a
+# plain `xdotool click` (press and release together, as a touchpad's tap).
 #
 # Usage: xvfb_smoke.sh <path-to-dorv> <out-dir>
 # Needs the Debian packages xvfb, xdotool and x11-apps (xwd).
@@ -173,12 +174,11 @@ TRAINED="335 382 255 85 85"
 ALL_CORRECT="100 437 255 255 255"
 IDENTIFIED="530 328 255 255 85"
 
-# Moves to the window's (x, y), lets the program see the pointer there, then presses and
-# releases the left button a tenth of a second apart.
+# Moves to the window's (x, y) and clicks the left button as a touchpad's tap does: the press and
+# the release together, with no hold; the program must see every such click.
 click_at() {
     xdotool mousemove --sync $((X + $1)) $((Y + $2)) || fail "cannot move the pointer"
-    sleep 0.2
-    xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 || fail "cannot click"
+    xdotool click 1 || fail "cannot click"
 }
 
 train_and_recognize() {
@@ -212,14 +212,13 @@ wait_for_pixel() {
 }
 
 # Rests the pointer on "DOS" (the menu opens without a click), moves down onto "Exit" and clicks
-# it with a press and a release a tenth of a second apart, as a hand does.
+# it with a plain click.
 leave_through_dos_exit() {
     xdotool mousemove --sync $((X + DOS_ITEM_X)) $((Y + DOS_ITEM_Y)) || fail "cannot move the pointer"
     wait_for_pixel "$DOS_MENU_MARGIN" "the DOS menu did not open"
     xdotool mousemove --sync $((X + DOS_ITEM_X)) $((Y + EXIT_ITEM_Y)) || fail "cannot move the pointer"
     xdotool mousemove --sync $((X + EXIT_ITEM_X)) $((Y + EXIT_ITEM_Y)) || fail "cannot move the pointer"
-    sleep 0.2
-    xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 || fail "cannot click"
+    xdotool click 1 || fail "cannot click"
 }
 
 # ---- the manual
@@ -301,12 +300,21 @@ enter_tester() {
     wait_for_pixel "$TESTER_PANEL_PIXEL" "the Tester panel did not appear"
 }
 
-# TEST, then the series of three tests: its logbook must hold the header, three test lines and
-# the summary, and the best net must be on disk.
+# 'Num. of tests' raised by plain clicks, each one step: 3 + EXTRA_TESTS tests.
+NUM_TESTS_X=277
+NUM_TESTS_Y=388
+EXTRA_TESTS=20
+
+# Plain clicks on 'Num. of tests' in quick succession, then TEST: the series must run one test
+# more for every click, so its logbook holds the header, 3 + EXTRA_TESTS test lines and the
+# summary, and the best net must be on disk.
 run_test_series() {
     rm -f "$OUT/DEFAULT.LOG" "$OUT/DEFAULT.NET"
+    xdotool mousemove --sync $((X + NUM_TESTS_X)) $((Y + NUM_TESTS_Y)) || fail "cannot move the pointer"
+    xdotool click --repeat "$EXTRA_TESTS" --delay 40 1 || fail "cannot click"
+    sleep 1
     click_at "$TEST_X" "$TEST_Y"
-    for _ in $(seq 300); do
+    for _ in $(seq 1200); do
         grep -q "Best recognition" "$OUT/DEFAULT.LOG" 2>/dev/null && break
         sleep 0.1
     done
@@ -315,7 +323,8 @@ run_test_series() {
     grep -q "^Network name :  DEFAULT.NET" "$OUT/DEFAULT.LOG" || fail "the logbook has no header"
     local tests
     tests=$(grep -c -E '^ +[0-9]+\. .* = .*%' "$OUT/DEFAULT.LOG")
-    [ "$tests" = 3 ] || fail "the logbook holds $tests test lines, not 3"
+    [ "$tests" = $((3 + EXTRA_TESTS)) ] ||
+        fail "the logbook holds $tests test lines, not $((3 + EXTRA_TESTS)): a click was lost"
     [ -s "$OUT/DEFAULT.NET" ] || fail "no best net in $OUT/DEFAULT.NET"
 }
 
