@@ -22,7 +22,7 @@ int16_t i16(int value) {
 // ---------------------------------------------------------------- buttons
 void drawButton(Rect& r, const ColourScheme& scheme, const std::string& caption, int fontSize,
                 bool sizeToCaption) {
-    DrawSettings saved = saveDrawSettings();
+    const DrawSettingsKept kept;
     selectSmallFont(fontSize, CENTER_TEXT, CENTER_TEXT);
     setColour(scheme.text);
     if (sizeToCaption) {
@@ -31,7 +31,6 @@ void drawButton(Rect& r, const ColourScheme& scheme, const std::string& caption,
     }
     drawRaisedBox(r, scheme, 1, 3, false);
     drawEmbossedText((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2, scheme.text, scheme.textShadow, caption);
-    restoreDrawSettings(saved);
 }
 
 // ---------------------------------------------------------------- the line editor
@@ -98,10 +97,10 @@ InputResult editLine(int x, int y, const ColourScheme& scheme, std::string& text
         reportError("The string is longer than the allowed length.");
         return REJECTED;
     }
-    const int savedColour = getColour();
+    const DrawSettingsKept kept;
     std::string work = text;
     moveTo(x, y);
-    hideMouse();
+    const CursorHidden hidden;
     setColour(scheme.text);
     for (char c : work)
         drawCharacter(c);
@@ -129,8 +128,6 @@ InputResult editLine(int x, int y, const ColourScheme& scheme, std::string& text
             work += static_cast<char>(in.key);
         }
     }
-    showMouse();
-    setColour(savedColour);
     return result;
 }
 
@@ -193,27 +190,23 @@ constexpr int VALUE_BOX_HEIGHT = 50;
 // ACCEPTED with the typed text, or the reason nothing was typed.
 InputResult askText(int x, int y, const ColourScheme& scheme, const std::string& prompt,
                     std::string& typed) {
-    DrawSettings saved = saveDrawSettings();
+    const DrawSettingsKept kept;
     selectSmallFont(VALUE_BOX_FONT_SIZE, LEFT_TEXT, BOTTOM_TEXT);
     setColour(scheme.text);
     const int width = textWidth(prompt) + VALUE_BOX_CHARACTERS * textWidth("m") + 50;
     const Rect box = {i16(x), i16(y), i16(x + width), i16(y + VALUE_BOX_HEIGHT)};
     SavedArea area = drawRaisedBox(box, scheme, 2, 10, true);
-    if (!area) {
-        restoreDrawSettings(saved);
-        return REJECTED;
+    if (!area) return REJECTED;
+    {
+        const CursorHidden hidden;
+        moveTo(x + 20, y + 29);
+        outText(prompt);
+        moveRel(8, 0);
     }
-    hideMouse();
-    moveTo(x + 20, y + 29);
-    outText(prompt);
-    moveRel(8, 0);
-    showMouse();
     typed.clear();
     const InputResult result = editLine(getX(), getY(), scheme, typed, VALUE_BOX_CHARACTERS);
-    hideMouse();
+    const CursorHidden hidden;
     restoreArea(x, y, std::move(area));
-    showMouse();
-    restoreDrawSettings(saved);
     return result;
 }
 

@@ -306,12 +306,11 @@ namespace {
 
 void drawNameLine(const std::string& value) {
     const ColourScheme& s = dialog.schemes.info;
-    hideMouse();
+    const CursorHidden hidden;
     fillRect(at(20, 35, 335, 50), s.face);
     drawEmbossedText(dialog.x + 20, dialog.y + 35, s.text, s.textShadow, "File Name :");
     drawEmbossedText(dialog.x + 120, dialog.y + 35, s.accentText, s.accentShadow,
                      displayName(value, value.size(), DIRECTORY_LINE_WIDTH));
-    showMouse();
 }
 
 // Reads the current directory and shows it; on failure the last one read stays.
@@ -324,12 +323,11 @@ void drawDirectoryLine() {
         dialog.currentDirectory = current.string();
     }
     const ColourScheme& s = dialog.schemes.info;
-    hideMouse();
+    const CursorHidden hidden;
     fillRect(at(20, 52, 335, 69), s.face);
     drawEmbossedText(dialog.x + 20, dialog.y + 56, s.text, s.textShadow, "Directory :");
     drawEmbossedText(dialog.x + 120, dialog.y + 56, s.accentText, s.accentShadow,
                      shortenedDirectory(dialog.currentDirectory));
-    showMouse();
 }
 
 void drawThumb(const ScrollList& list, int top, bool hollow) {
@@ -343,11 +341,10 @@ void drawThumb(const ScrollList& list, int top, bool hollow) {
 // Erases the thumb where it was last drawn and draws it with its top at `top`.
 void moveThumb(ScrollList& list, int top, bool hollow) {
     const int x = list.barX + 4;
-    hideMouse();
+    const CursorHidden hidden;
     fillRect({i16(x), i16(list.thumbY), i16(x + THUMB_SIZE), i16(list.thumbY + THUMB_SIZE)},
              dialog.schemes.lists.accentFace);
     drawThumb(list, top, hollow);
-    showMouse();
     list.thumbY = top;
 }
 
@@ -361,7 +358,7 @@ int thumbTopFor(const ScrollList& list) {
 
 void drawListRows(const ScrollList& list) {
     const ColourScheme& s = dialog.schemes.lists;
-    hideMouse();
+    const CursorHidden hidden;
     fillRect({i16(list.boxX + 1), i16(dialog.y + 101), i16(list.barX - 1), i16(dialog.y + 260)},
              s.face);
     const int last = std::min(listSize(list), list.first + LIST_ROWS);
@@ -374,7 +371,6 @@ void drawListRows(const ScrollList& list) {
     if (list.entries.empty() && list.emptyText != nullptr) {
         drawEmbossedText(list.textX, dialog.y + 105, s.text, s.textShadow, list.emptyText);
     }
-    showMouse();
 }
 
 void drawList(ScrollList& list) {
@@ -426,8 +422,8 @@ void drawDialogBody(bool forOpening) {
     const ColourScheme& window = dialog.schemes.window;
     drawRaisedBox(at(10, 32, 345, 74), dialog.schemes.info, 1, 0, false);
     drawNameLine(dialog.mask);
-    drawDirectoryLine();
-    hideMouse();
+    drawDirectoryLine();  // may report, with the cursor shown
+    const CursorHidden hidden;
     drawEmbossedText(dialog.x + 20, dialog.y + 81, window.accentText, window.accentShadow,
                      "Files:");
     drawEmbossedText(dialog.x + 185, dialog.y + 81, window.accentText, window.accentShadow,
@@ -437,7 +433,6 @@ void drawDialogBody(bool forOpening) {
     Rect openButton = openButtonRect(), cancelButton = cancelButtonRect();
     drawButton(openButton, dialog.schemes.buttons, forOpening ? "Open" : "Save", FONT_SIZE, false);
     drawButton(cancelButton, dialog.schemes.buttons, "Cancel", FONT_SIZE, false);
-    showMouse();
 }
 
 // After a change of directory or mask: the directory line, both lists, the mask on the name
@@ -820,7 +815,7 @@ InputResult fileDialog(int x, int y, const FileDialogSchemes& schemes, std::stri
     SavedArea area = openWindow(at(0, 0, 355, 330), schemes.window,
                                 forOpening ? "Open File ..." : "Save file ...", true);
     if (!area) return REJECTED;
-    DrawSettings saved = saveDrawSettings();
+    const DrawSettingsKept kept;
     selectSmallFont(FONT_SIZE, LEFT_TEXT, TOP_TEXT);
     drawDialogBody(forOpening);
     if (readLists()) {
@@ -830,10 +825,10 @@ InputResult fileDialog(int x, int y, const FileDialogSchemes& schemes, std::stri
     } else {
         dialog.result = REJECTED;
     }
-    hideMouse();
-    restoreArea(x, y, std::move(area));
-    showMouse();
-    restoreDrawSettings(saved);
+    {
+        const CursorHidden hidden;
+        restoreArea(x, y, std::move(area));
+    }
     if (dialog.result == ACCEPTED) {
         path = dialog.chosenPath;
         name = dialog.chosenName;

@@ -96,8 +96,8 @@ int itemRight(const MenuBar& bar, int item) {
 void drawBarItem(const MenuBar& bar, int item, bool highlighted) {
     const ColourScheme& s = *bar.scheme;
     const int left = itemLeft(bar, item);
-    hideMouse();
-    DrawSettings saved = saveDrawSettings();
+    const CursorHidden hidden;
+    const DrawSettingsKept kept;
     selectMenuFont();
     fillRect({i16(left), i16(bar.y1 + bar.margin), i16(itemRight(bar, item)),
               i16(bar.y1 + bar.itemHeight + 5)},
@@ -105,28 +105,26 @@ void drawBarItem(const MenuBar& bar, int item, bool highlighted) {
     drawEmbossedText(left, bar.y1 + bar.margin - 3 + MENU_TEXT_DROP,
                      highlighted ? s.accentText : s.text,
                      highlighted ? s.accentShadow : s.textShadow, bar.items[item]);
-    restoreDrawSettings(saved);
-    showMouse();
 }
 
 }  // namespace
 
 void drawMenuBar(MenuBar& bar) {
     const ColourScheme& s = *bar.scheme;
-    DrawSettings saved = saveDrawSettings();
+    const DrawSettingsKept kept;
     selectMenuFont();
     layoutMenuBar(bar);
     const Rect whole = {bar.x1, bar.y1, bar.x2, bar.y2};
-    hideMouse();
-    fillRect(whole, s.face);
-    showMouse();
+    {
+        const CursorHidden hidden;
+        fillRect(whole, s.face);
+    }
     for (int i = 0; i < bar.count; ++i) {
         drawEmbossedText(itemLeft(bar, i), bar.y1 + bar.margin - 3 + MENU_TEXT_DROP, s.text,
                          s.textShadow, bar.items[i]);
     }
     drawFrame(whole, 3, BLACK);
     drawFrame(whole, 1, s.frame);
-    restoreDrawSettings(saved);
 }
 
 void drawMainMenuBar() {
@@ -167,15 +165,13 @@ namespace {
 void drawPullDownItem(const PullDownMenu& menu, int item, bool highlighted) {
     const ColourScheme& s = *menu.scheme;
     const int y = menu.textArea.y1 + item * menu.lineHeight;
-    hideMouse();
-    DrawSettings saved = saveDrawSettings();
+    const CursorHidden hidden;
+    const DrawSettingsKept kept;
     selectMenuFont();
     fillRect({menu.textArea.x1, i16(y - 1), menu.textArea.x2, i16(y + menu.lineHeight - 1)},
              highlighted ? s.accentFace : s.face);
     drawEmbossedText(menu.textArea.x1, y - 2 + MENU_TEXT_DROP, highlighted ? s.accentText : s.text,
                      highlighted ? s.accentShadow : s.textShadow, menu.items[item]);
-    restoreDrawSettings(saved);
-    showMouse();
 }
 
 // The item under row y (y = text top gives item 0).
@@ -193,13 +189,12 @@ void pointerAt(int& x, int& y) {
 }  // namespace
 
 void layoutPullDown(PullDownMenu& menu, int x, int y) {
-    DrawSettings saved = saveDrawSettings();
+    const DrawSettingsKept kept;  // the font is selected for measuring only
     selectMenuFont();
     menu.lineHeight = i16(textHeight("L") + 4);
     int widest = 0;
     for (const std::string& item : menu.items)
         widest = std::max(widest, textWidth(item));
-    restoreDrawSettings(saved);
     menu.count = i16(menu.items.size());
     const int m = menu.margin;
     const int textBottom = y + m + menu.count * menu.lineHeight;
@@ -211,27 +206,26 @@ void openPullDown(PullDownMenu& menu) {
     releaseReserve();
     menu.saved = drawRaisedBox(menu.rect, *menu.scheme, 2, 10, true);
     if (!menu.saved) {
-        hideMouse();
+        hideMouse();  // for good: the program ends with the graphics mode
         closeGraphicsMode();
         exitProgram(1);
     }
-    hideMouse();
-    DrawSettings saved = saveDrawSettings();
+    const CursorHidden hidden;
+    const DrawSettingsKept kept;
     selectMenuFont();
     for (int i = 0; i < menu.count; ++i) {
         const int y = menu.textArea.y1 + i * menu.lineHeight;
         drawEmbossedText(menu.textArea.x1, y - 2 + MENU_TEXT_DROP, menu.scheme->text,
                          menu.scheme->textShadow, menu.items[i]);
     }
-    restoreDrawSettings(saved);
-    showMouse();
 }
 
 void closePullDown(PullDownMenu& menu) {
-    hideMouse();
-    restoreArea(menu.rect.x1, menu.rect.y1, std::move(menu.saved));
-    showMouse();
-    reacquireReserve();
+    {
+        const CursorHidden hidden;
+        restoreArea(menu.rect.x1, menu.rect.y1, std::move(menu.saved));
+    }
+    reacquireReserve();  // its message, if memory is short, needs the cursor
 }
 
 MenuCommand trackPullDown(PullDownMenu& menu, int x, int y) {

@@ -119,5 +119,32 @@ struct DrawSettings {
 };
 DrawSettings saveDrawSettings();
 void restoreDrawSettings(const DrawSettings& saved);
+
+// The two disciplines as scoped guards, so that every path out of a routine, early returns
+// included, gives back what it took.
+//
+// The cursor is hidden while the guard lives: hidden when it is made, shown when it ends. Hides
+// nest as the mouse driver counts them, so the cursor reappears only when the outermost hide is
+// matched; a guard inside a caller's hidden stretch leaves the cursor hidden.
+struct [[nodiscard]] CursorHidden {
+    CursorHidden() { hideMouse(); }
+    ~CursorHidden() { showMouse(); }
+    CursorHidden(const CursorHidden&) = delete;
+    CursorHidden& operator=(const CursorHidden&) = delete;
+};
+
+// The drawing colour, fill and text settings found when the guard is made are set back when it
+// ends, so the caller's settings survive whatever the routine selects meanwhile.
+class [[nodiscard]] DrawSettingsKept {
+public:
+    DrawSettingsKept() : saved_(saveDrawSettings()) {}
+    ~DrawSettingsKept() { restoreDrawSettings(saved_); }
+    DrawSettingsKept(const DrawSettingsKept&) = delete;
+    DrawSettingsKept& operator=(const DrawSettingsKept&) = delete;
+
+private:
+    const DrawSettings saved_;  // the settings to set back
+};
+
 // Selects the small stroked font, horizontal, at `size` with the given justification.
 void selectSmallFont(int size, int horiz, int vert);

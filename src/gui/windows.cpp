@@ -41,7 +41,7 @@ std::unique_ptr<uint8_t[]> allocateBytes(size_t bytes) {
 [[noreturn]] void endAfterMessage(const std::string& message, int code) {
     if (graphicsModeOpen()) {
         messageBox(ERROR_SCHEME, message, false);
-        hideMouse();
+        hideMouse();  // for good: the program ends with the graphics mode
         closeGraphicsMode();
     } else {
         std::fprintf(stderr, "%s\n", message.c_str());
@@ -80,50 +80,44 @@ bool reserveHeld() {
 }
 
 void initScreen(int fillPattern, int fillColour, bool withMenuBar) {
-    hideMouse();
-    DrawSettings saved = saveDrawSettings();
-    setFillStyle(fillPattern, fillColour);
-    bar(0, 0, getMaxX(), getMaxY());
-    restoreDrawSettings(saved);
-    if (withMenuBar) drawMainMenuBar();
-    layer.reserve = allocateBytes(RESERVE_BYTES);
-    if (!layer.reserve) {
-        showMouse();
-        endAfterMessage(NO_RESERVE, 1);
+    {
+        const CursorHidden hidden;
+        {
+            const DrawSettingsKept kept;
+            setFillStyle(fillPattern, fillColour);
+            bar(0, 0, getMaxX(), getMaxY());
+        }
+        if (withMenuBar) drawMainMenuBar();
+        layer.reserve = allocateBytes(RESERVE_BYTES);
     }
-    showMouse();
+    // Checked with the cursor shown again: the message's OK button needs it.
+    if (!layer.reserve) endAfterMessage(NO_RESERVE, 1);
 }
 
 // ---------------------------------------------------------------- boxes and windows
 void drawFrame(const Rect& r, int lines, int colour) {
-    hideMouse();
-    int savedColour = getColour();
+    const CursorHidden hidden;
+    const DrawSettingsKept kept;
     setColour(colour);
     for (int i = 0; i < lines; ++i)
         rectangle(r.x1 + i, r.y1 + i, r.x2 - i, r.y2 - i);
-    setColour(savedColour);
-    showMouse();
 }
 
 void fillRect(const Rect& r, int colour) {
-    hideMouse();
-    FillSettings saved = getFillSettings();
+    const CursorHidden hidden;
+    const DrawSettingsKept kept;
     setFillStyle(SOLID_FILL, colour);
     bar(r.x1, r.y1, r.x2, r.y2);
-    setFillStyle(saved.pattern, saved.colour);
-    showMouse();
 }
 
 void drawEmbossedText(int x, int y, int colour, int shadowColour, const std::string& text) {
-    hideMouse();
-    int savedColour = getColour();
+    const CursorHidden hidden;
+    const DrawSettingsKept kept;
     setColour(shadowColour);
     outTextXY(x + 1, y, text);
     outTextXY(x + 1, y + 1, text);
     setColour(colour);
     outTextXY(x, y, text);
-    setColour(savedColour);
-    showMouse();
 }
 
 // A new, empty saved area; null when memory is short (or a test simulates that).
@@ -146,9 +140,8 @@ static SavedArea saveScreenArea(int x1, int y1, int x2, int y2) {
         reportError("There isn't enough memory to handle graphics.");
         return nullptr;
     }
-    hideMouse();
+    const CursorHidden hidden;
     getImage(x1, y1, x2, y2, *area);
-    showMouse();
     return area;
 }
 
@@ -159,13 +152,12 @@ SavedArea drawRaisedBox(const Rect& r, const ColourScheme& scheme, int frameWidt
         area = saveScreenArea(r.x1, r.y1, r.x2 + shadowOffset, r.y2 + shadowOffset);
         if (!area) return nullptr;
     }
-    hideMouse();
+    const CursorHidden hidden;
     fillRect({static_cast<int16_t>(r.x1 + shadowOffset), static_cast<int16_t>(r.y1 + shadowOffset),
               static_cast<int16_t>(r.x2 + shadowOffset), static_cast<int16_t>(r.y2 + shadowOffset)},
              scheme.shadow);
     fillRect(r, scheme.face);
     drawFrame(r, frameWidth, scheme.frame);
-    showMouse();
     return area;
 }
 
@@ -173,24 +165,21 @@ SavedArea openWindow(const Rect& r, const ColourScheme& scheme, const std::strin
                      bool save) {
     SavedArea area = drawRaisedBox(r, scheme, 2, 10, save);
     if (save && !area) return nullptr;
-    hideMouse();
-    DrawSettings saved = saveDrawSettings();
+    const CursorHidden hidden;
+    const DrawSettingsKept kept;
     selectSmallFont(5, CENTER_TEXT, CENTER_TEXT);
     int h = textHeight(title) + 6;
     Rect titleBar = {r.x1, r.y1, r.x2, static_cast<int16_t>(r.y1 + h)};
     fillRect(titleBar, scheme.accentFace);
     drawFrame(titleBar, 1, scheme.frame);
     drawEmbossedText((r.x1 + r.x2) / 2, r.y1 + h / 2 - 2, scheme.text, scheme.textShadow, title);
-    restoreDrawSettings(saved);
-    showMouse();
     return area;
 }
 
 void restoreArea(int x, int y, SavedArea area) {
     if (!area) return;
-    hideMouse();
+    const CursorHidden hidden;
     putImage(x, y, *area);
-    showMouse();
 }
 
 // ---------------------------------------------------------------- message boxes
@@ -242,31 +231,27 @@ MessageBoxLayout layoutMessageBox(const std::string& text) {
 }
 
 int messageBox(const ColourScheme& scheme, const std::string& text, bool save) {
-    DrawSettings saved = saveDrawSettings();
+    const DrawSettingsKept kept;
     selectSmallFont(5, CENTER_TEXT, CENTER_TEXT);
     setColour(scheme.text);
     MessageBoxLayout layout = layoutMessageBox(text);
     SavedArea area = drawRaisedBox(layout.box, scheme, 2, 10, save);
-    if (save && !area) {
-        restoreDrawSettings(saved);
-        return 1;
+    if (save && !area) return 1;
+    {
+        const CursorHidden hidden;
+        for (size_t k = 0; k < layout.lines.size(); ++k) {
+            drawEmbossedText(layout.centreX,
+                             layout.box.y1 + 25 + static_cast<int>(k) * layout.linePitch,
+                             scheme.text, scheme.textShadow, layout.lines[k]);
+        }
     }
-    hideMouse();
-    for (size_t k = 0; k < layout.lines.size(); ++k) {
-        drawEmbossedText(layout.centreX,
-                         layout.box.y1 + 25 + static_cast<int>(k) * layout.linePitch, scheme.text,
-                         scheme.textShadow, layout.lines[k]);
-    }
-    showMouse();
     ColourScheme buttonScheme = scheme;
     buttonScheme.face = BLACK;
     waitOkButton(layout.okX, layout.okY, buttonScheme);
     if (area) {
-        hideMouse();
+        const CursorHidden hidden;
         restoreArea(layout.box.x1, layout.box.y1, std::move(area));
-        showMouse();
     }
-    restoreDrawSettings(saved);
     return 0;
 }
 
@@ -286,11 +271,12 @@ void enterOrEscapeLeaves(Interaction& ui, int key) {
 void waitOkButton(int x, int y, const ColourScheme& scheme) {
     Rect button = {static_cast<int16_t>(x - 26), static_cast<int16_t>(y - 12),
                    static_cast<int16_t>(x + 26), static_cast<int16_t>(y + 12)};
-    DrawSettings saved = saveDrawSettings();
-    drawRaisedBox(button, scheme, 1, 3, false);
-    selectSmallFont(5, CENTER_TEXT, CENTER_TEXT);
-    drawEmbossedText(x, y - 2, scheme.text, scheme.textShadow, "OK");
-    restoreDrawSettings(saved);
+    {
+        const DrawSettingsKept kept;
+        drawRaisedBox(button, scheme, 1, 3, false);
+        selectSmallFont(5, CENTER_TEXT, CENTER_TEXT);
+        drawEmbossedText(x, y - 2, scheme.text, scheme.textShadow, "OK");
+    }
 
     waitButtonsUp();
     flushKeyboard();
@@ -305,7 +291,7 @@ void waitOkButton(int x, int y, const ColourScheme& scheme) {
 }
 
 void drawOkCancelPair(int okX, int okY, int cancelX, int cancelY) {
-    hideMouse();
+    const CursorHidden hidden;
     selectSmallFont(4, CENTER_TEXT, CENTER_TEXT);
     const int centres[2][2] = {{okX, okY}, {cancelX, cancelY}};
     const char* captions[2] = {"OK", "CANCEL"};
@@ -319,7 +305,6 @@ void drawOkCancelPair(int okX, int okY, int cancelX, int cancelY) {
     for (int i = 0; i < 2; ++i) {
         drawEmbossedText(centres[i][0], centres[i][1] - 1, YELLOW, BLACK, captions[i]);
     }
-    showMouse();
 }
 
 // ---------------------------------------------------------------- reporting
