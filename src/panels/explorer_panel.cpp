@@ -49,12 +49,10 @@ void box(const Rect& r) {
 
 // A value area refilled light blue with its value in the value colour.
 void value(const Rect& area, int x, int y, const std::string& s, int horiz = LEFT_TEXT) {
-    hideMouse();
-    const DrawSettings settings = saveDrawSettings();
+    const CursorHidden hidden;
+    const DrawSettingsKept kept;
     fillRect(area, LIGHTBLUE);
     text(x, y, s, dynamicValueColour, horiz);
-    restoreDrawSettings(settings);
-    showMouse();
 }
 
 std::string number(int n) {
@@ -66,10 +64,9 @@ std::string number(int n) {
 // ("10K" for the 10000 epochs that five digits cannot show there).
 std::string countThatFits(int n, const Rect& area, int x) {
     const std::string full = number(n);
-    const DrawSettings settings = saveDrawSettings();
+    const DrawSettingsKept kept;  // the font is selected for measuring only
     selectSmallFont(4, RIGHT_TEXT, CENTER_TEXT);
     const bool fits = area.x1 + textWidth(full) + 4 <= x;
-    restoreDrawSettings(settings);
     return fits || n % 1000 != 0 ? full : number(n / 1000) + "K";
 }
 
@@ -112,13 +109,11 @@ std::string shownFileName(const std::string& fileName) {
 
 // ---------------------------------------------------------------- the panel's boxes
 void drawFileBox() {
-    hideMouse();
-    const DrawSettings settings = saveDrawSettings();
+    const CursorHidden hidden;
+    const DrawSettingsKept kept;
     box(FILE_BOX);
     fileRow(308, "Train file", trainSet);
     fileRow(321, "Input file", inputSet);
-    restoreDrawSettings(settings);
-    showMouse();
 }
 
 void drawDisplayTypeValue() {
@@ -133,8 +128,8 @@ void drawDisplayFlag(DisplayFlag flag) {
 }
 
 void drawDisplayTypeBox() {
-    hideMouse();
-    const DrawSettings settings = saveDrawSettings();
+    const CursorHidden hidden;
+    const DrawSettingsKept kept;
     box(DISPLAY_BOX);
     text(31, 353, "Display type :", WHITE);
     drawDisplayTypeValue();
@@ -142,8 +137,6 @@ void drawDisplayTypeBox() {
         drawDisplayFlag(static_cast<DisplayFlag>(f));
         text(59, FLAG_TEXT_Y[f], FLAG_LABELS[f], WHITE);
     }
-    restoreDrawSettings(settings);
-    showMouse();
 }
 
 void drawTrainTypeValue() {
@@ -157,22 +150,22 @@ void drawNetInputValue() {
 }
 
 void drawTrainTypeBox() {
-    hideMouse();
-    const DrawSettings settings = saveDrawSettings();
-    box(TRAIN_BOX);
-    text(214, 308, "Train type", WHITE);
-    text(274, 308, ":", WHITE);
-    text(214, 321, "Net input", WHITE);
-    text(274, 321, ":", WHITE);
-    restoreDrawSettings(settings);
+    const CursorHidden hidden;
+    {
+        const DrawSettingsKept kept;
+        box(TRAIN_BOX);
+        text(214, 308, "Train type", WHITE);
+        text(274, 308, ":", WHITE);
+        text(214, 321, "Net input", WHITE);
+        text(274, 321, ":", WHITE);
+    }
     drawTrainTypeValue();
     drawNetInputValue();
-    showMouse();
 }
 
 void drawLastRecognitionBox() {
-    hideMouse();
-    const DrawSettings settings = saveDrawSettings();
+    const CursorHidden hidden;
+    const DrawSettingsKept kept;
     box(RECOGNITION_BOX);
     text(31, 421, "Recognition   +     -     ?", WHITE);
     setColour(WHITE);
@@ -186,8 +179,6 @@ void drawLastRecognitionBox() {
     text(125, 438, percent(correct), WHITE, RIGHT_TEXT);
     text(161, 438, percent(incorrect), WHITE, RIGHT_TEXT);
     text(198, 438, percent(undecided), WHITE, RIGHT_TEXT);
-    restoreDrawSettings(settings);
-    showMouse();
 }
 
 void drawEpochsValue() {
@@ -196,12 +187,12 @@ void drawEpochsValue() {
 }
 
 void drawEpochsBox() {
-    hideMouse();
-    const DrawSettings settings = saveDrawSettings();
-    numberBox(EPOCHS_BOX, 355, "Num. of epoches");
-    restoreDrawSettings(settings);
+    const CursorHidden hidden;
+    {
+        const DrawSettingsKept kept;
+        numberBox(EPOCHS_BOX, 355, "Num. of epoches");
+    }
     drawEpochsValue();
-    showMouse();
 }
 
 void drawCurrentModuleValue() {
@@ -209,34 +200,34 @@ void drawCurrentModuleValue() {
 }
 
 void drawCurrentModuleBox() {
-    hideMouse();
-    const DrawSettings settings = saveDrawSettings();
-    numberBox(CURRENT_MODULE_BOX, 385, "Current module");
-    restoreDrawSettings(settings);
+    const CursorHidden hidden;
+    {
+        const DrawSettingsKept kept;
+        numberBox(CURRENT_MODULE_BOX, 385, "Current module");
+    }
     drawCurrentModuleValue();
-    showMouse();
 }
 
 // ---------------------------------------------------------------- the Net Input windows
 void drawNetInputWindows() {
-    hideMouse();
-    const DrawSettings settings = saveDrawSettings();
-    openWindow(NET_INPUT_WINDOW, WINDOW_SCHEME, "Net Input", false);
-    openWindow(IDENTIFY_WINDOW, WINDOW_SCHEME, "Identify as", false);
-    box(SIZE_BOX);
-    text(432, 437, "Size:", WHITE);
-    Rect page = PAGE_BUTTON;
-    selectSmallFont(4, CENTER_TEXT, CENTER_TEXT);
-    drawButton(page, BUTTON_SCHEME, "PAGE", 4, false);
-    restoreDrawSettings(settings);
+    const CursorHidden hidden;
+    {
+        const DrawSettingsKept kept;
+        openWindow(NET_INPUT_WINDOW, WINDOW_SCHEME, "Net Input", false);
+        openWindow(IDENTIFY_WINDOW, WINDOW_SCHEME, "Identify as", false);
+        box(SIZE_BOX);
+        text(432, 437, "Size:", WHITE);
+        Rect page = PAGE_BUTTON;
+        selectSmallFont(4, CENTER_TEXT, CENTER_TEXT);
+        drawButton(page, BUTTON_SCHEME, "PAGE", 4, false);
+    }
     drawNetInputPattern();
-    showMouse();
 }
 
 // ---------------------------------------------------------------- the whole panel
 void drawExplorerPanel() {
-    hideMouse();
-    const DrawSettings settings = saveDrawSettings();
+    const CursorHidden hidden;
+    const DrawSettingsKept kept;
     openWindow(PANEL_WINDOW, WINDOW_SCHEME, "Explorer Panel", false);
     drawNetInputWindows();
     panelButton(VIEW_BUTTON, 242, 412, "VIEW");
@@ -248,6 +239,4 @@ void drawExplorerPanel() {
     drawLastRecognitionBox();
     drawEpochsBox();
     drawCurrentModuleBox();
-    restoreDrawSettings(settings);
-    showMouse();
 }

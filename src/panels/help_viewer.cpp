@@ -94,7 +94,7 @@ void wrapHelpTextOf(std::string text) {
     helpLines = HelpLineTable{};
     helpLines.start.push_back(0);
     helpTopLine = 0;
-    DrawSettings saved = saveDrawSettings();
+    const DrawSettingsKept kept;  // the font is selected for measuring only
     selectSmallFont(4, LEFT_TEXT, TOP_TEXT);
     setColour(WHITE);
     size_t p = 0;
@@ -104,7 +104,6 @@ void wrapHelpTextOf(std::string text) {
         p = wrapHelpLine(p);
         helpLines.start.push_back(p);
     }
-    restoreDrawSettings(saved);
 }
 
 void wrapHelpText() {
@@ -138,7 +137,7 @@ void drawHelpButtons(HelpButtons& buttons) {
 // The page that starts at helpTopLine, over a refilled text area.
 void drawHelpPage() {
     fillRect(HELP_TEXT_AREA, HELP_WINDOW_SCHEME.face);
-    hideMouse();
+    const CursorHidden hidden;
     for (int i = 0; i < HELP_PAGE_LINES && helpTopLine + i < helpLines.count; ++i) {
         int line = helpTopLine + i;
         bool heading = helpLines.heading[line] != 0;
@@ -146,7 +145,6 @@ void drawHelpPage() {
         drawEmbossedText(heading ? HEADING_X : LINE_LEFT, LINE_TOP + LINE_PITCH * i, WHITE, BLACK,
                          std::string(helpLine(line)));
     }
-    showMouse();
 }
 
 // A page on: the next page (UP, PgDn, Down, the wheel towards the user) or the previous one.
@@ -189,13 +187,10 @@ bool helpWheel(Interaction&) {
 }  // namespace
 
 void showHelp() {
-    DrawSettings saved = saveDrawSettings();
+    const DrawSettingsKept kept;
     SavedArea area =
         drawRaisedBox(HELP_WINDOW, HELP_WINDOW_SCHEME, FRAME_WIDTH, SHADOW_OFFSET, true);
-    if (!area) {
-        restoreDrawSettings(saved);
-        return;
-    }
+    if (!area) return;
     HelpButtons buttons;
     drawHelpButtons(buttons);
     selectSmallFont(4, LEFT_TEXT, TOP_TEXT);
@@ -214,8 +209,6 @@ void showHelp() {
     mouseWheelSteps();  // a turn of the wheel before the viewer opened is not for it
     Interaction ui;
     runClickLoop(loop, ui);
-    hideMouse();
+    const CursorHidden hidden;
     restoreArea(HELP_WINDOW.x1, HELP_WINDOW.y1, std::move(area));
-    restoreDrawSettings(saved);
-    showMouse();
 }

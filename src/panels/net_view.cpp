@@ -144,7 +144,7 @@ bool fits(Cursor& at, int side) {
 
 // ---------------------------------------------------------------- the region
 void drawNetViewRegion(int module) {
-    const DrawSettings settings = saveDrawSettings();
+    const DrawSettingsKept kept;
     setViewport(REGION.x1, REGION.y1, REGION.x2, REGION.y2, true);
     setFillStyle(SOLID_FILL, LIGHTBLUE);
     bar(0, 0, REGION.x2 - REGION.x1, REGION.y2 - REGION.y1);
@@ -160,14 +160,13 @@ void drawNetViewRegion(int module) {
     }
     if (!at.stopped && explorerState.weightDisplaying != 0) drawWeightSection(at, module);
     setViewport(WHOLE_SCREEN.x1, WHOLE_SCREEN.y1, WHOLE_SCREEN.x2, WHOLE_SCREEN.y2, true);
-    restoreDrawSettings(settings);
 }
 
 // ---------------------------------------------------------------- the event loop
 namespace {
 
 void drawFrameAndButtons(ViewButtons& buttons) {
-    const DrawSettings settings = saveDrawSettings();
+    const DrawSettingsKept kept;
     setBackgroundColour(BLACK);
     clearDevice();
     openWindow(WHOLE_SCREEN, NET_VIEW_WINDOW_SCHEME, "View NeoCognitron", false);
@@ -176,7 +175,6 @@ void drawFrameAndButtons(ViewButtons& buttons) {
     drawButton(buttons.zoomIn, NET_VIEW_BUTTON_SCHEME, "ZOOM IN", 4, true);
     drawButton(buttons.zoomOut, NET_VIEW_BUTTON_SCHEME, "ZOOM OUT", 4, true);
     drawButton(buttons.exit, NET_VIEW_BUTTON_SCHEME, " EXIT ", 4, true);
-    restoreDrawSettings(settings);
 }
 
 }  // namespace
@@ -199,12 +197,13 @@ void exitRow(Interaction& ui, const ClickRow&) {
 
 // A zoom button steps the zoom and, held down, steps again by the stepping rule.
 void zoomRow(Interaction& ui, const ClickRow& row) {
-    hideMouse();
-    if (row.value == ZOOM_IN_BUTTON)
-        netViewZoom = netViewZoom < MAX_ZOOM ? netViewZoom + 1 : MAX_ZOOM;
-    if (row.value == ZOOM_OUT_BUTTON) netViewZoom = netViewZoom > 1 ? netViewZoom - 1 : 1;
-    drawNetViewRegion(viewedModule);
-    showMouse();
+    {
+        const CursorHidden hidden;
+        if (row.value == ZOOM_IN_BUTTON)
+            netViewZoom = netViewZoom < MAX_ZOOM ? netViewZoom + 1 : MAX_ZOOM;
+        if (row.value == ZOOM_OUT_BUTTON) netViewZoom = netViewZoom > 1 ? netViewZoom - 1 : 1;
+        drawNetViewRegion(viewedModule);
+    }
     holdPause(ui, row, FIELD_REPEAT);
 }
 
@@ -220,6 +219,8 @@ void showNetView(int module) {
     ViewButtons buttons;
     drawFrameAndButtons(buttons);
     drawNetViewRegion(module);
+    // Not a guard: the caller keeps the cursor hidden over the view and the rebuild after it. The
+    // view shows it for its own loop only and hides it again before it returns.
     showMouse();
     viewedModule = module;
     const ClickRow rows[] = {
@@ -234,5 +235,5 @@ void showNetView(int module) {
     loop.rowCount = 3;
     Interaction ui;
     runClickLoop(loop, ui);
-    hideMouse();
+    hideMouse();  // returns hidden, as entered, for the caller's rebuild
 }

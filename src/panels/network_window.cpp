@@ -127,7 +127,7 @@ std::string networkCellText(int k, int c) {
 }
 
 void drawNetworkWindow() {
-    hideMouse();
+    const CursorHidden hidden;
     openWindow(NETWORK_WINDOW_RECT, WINDOW_SCHEME, "NeoCognitron Neural Net", false);
     selectSmallFont(4, LEFT_TEXT, CENTER_TEXT);
     setColour(WHITE);
@@ -144,32 +144,27 @@ void drawNetworkWindow() {
     setColour(dynamicValueColour);
     outTextXY(ALPHA_VALUE_X, y - 1, alphaText());
     outTextXY(DECISION_VALUE_X, y - 1, decisionText());
-    showMouse();
 }
 
 void drawNetworkCellValue(int k, int c) {
     const Rect cell = networkCellRect(k, c);
-    hideMouse();
-    const DrawSettings settings = saveDrawSettings();
+    const CursorHidden hidden;
+    const DrawSettingsKept kept;
     fillRect(cell, BLUE);
     selectSmallFont(4, CENTER_TEXT, CENTER_TEXT);
     setColour(dynamicValueColour);
     outTextXY((cell.x1 + cell.x2) / 2, (cell.y1 + cell.y2) / 2 - 1, networkCellText(k, c));
-    restoreDrawSettings(settings);
-    showMouse();
 }
 
 // The value areas of the parameter line start at the values and end with their boxes.
 static void drawParameterValue(int x, int right, const std::string& text) {
     const int y = networkParameterLineY();
-    hideMouse();
-    const DrawSettings settings = saveDrawSettings();
+    const CursorHidden hidden;
+    const DrawSettingsKept kept;
     fillRect({i16(x), i16(y - 8), i16(right), i16(y + 8)}, BLUE);
     selectSmallFont(4, LEFT_TEXT, CENTER_TEXT);
     setColour(dynamicValueColour);
     outTextXY(x, y - 1, text);
-    restoreDrawSettings(settings);
-    showMouse();
 }
 
 void drawAlphaValue() {

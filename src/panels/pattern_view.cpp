@@ -58,7 +58,7 @@ void drawSizeValue(int width) {
 // A solid yellow square of width x width cells separated by blue gaps: several answers.
 void drawSeveralAnswer(int width, int pitch, int cell, int offset) {
     if (cell <= 0) return;
-    hideMouse();
+    const CursorHidden hidden;
     setFillStyle(SOLID_FILL, YELLOW);
     for (int c = 0; c < width; ++c) {
         for (int r = 0; r < width; ++r) {
@@ -67,18 +67,16 @@ void drawSeveralAnswer(int width, int pitch, int cell, int offset) {
             bar(x, y, x + cell - 1, y + cell - 1);
         }
     }
-    showMouse();
 }
 
 void drawCategoryAnswer(int category, int cell, int offset) {
     if (category >= trainSet.count) return;
     Pattern& answer = trainSet.patterns[category];
-    hideMouse();
+    const CursorHidden hidden;
     answer.cellPixels = static_cast<int16_t>(cell);
     answer.originX = static_cast<int16_t>(509 + offset);
     answer.originY = static_cast<int16_t>(306 + offset);
     drawPattern(answer);
-    showMouse();
 }
 
 }  // namespace
@@ -116,23 +114,23 @@ void drawNetInputPattern() {
     if (trainSet.fileName.empty() || inputSet.fileName.empty()) return;
     Pattern* shown = currentNetInputPattern();
     if (shown == nullptr) return;
-    const DrawSettings settings = saveDrawSettings();
+    const DrawSettingsKept kept;
     const int width = shown->width;
     const int pitch = FIT_PIXELS / width;
     const int cell = pitch - 1;
     const int offset = (FIT_PIXELS - pitch * width) / 2;
-    hideMouse();
-    drawSizeValue(width);
-    fillRect(PATTERN_AREA, BLUE);
-    shown->cellPixels = static_cast<int16_t>(cell);
-    shown->originX = static_cast<int16_t>(373 + offset);
-    shown->originY = static_cast<int16_t>(305 + offset);
-    drawPattern(*shown);
-    fillRect(ANSWER_AREA, BLUE);
-    showMouse();
+    {
+        const CursorHidden hidden;
+        drawSizeValue(width);
+        fillRect(PATTERN_AREA, BLUE);
+        shown->cellPixels = static_cast<int16_t>(cell);
+        shown->originX = static_cast<int16_t>(373 + offset);
+        shown->originY = static_cast<int16_t>(305 + offset);
+        drawPattern(*shown);
+        fillRect(ANSWER_AREA, BLUE);
+    }
     const int index = explorerState.currentPattern;
     const Identification answer = index < IDENTIFICATION_COUNT ? identifications[index] : NONE;
     if (answer == SEVERAL) drawSeveralAnswer(width, pitch, cell, offset);
     if (answer >= 0) drawCategoryAnswer(answer, cell, offset);
-    restoreDrawSettings(settings);
 }

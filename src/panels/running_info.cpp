@@ -37,13 +37,11 @@ constexpr int TOTAL_X = 245;
 // Draws `text` at (x, y) in the small font, size 4, top-aligned, with the cursor hidden; the
 // caller's drawing settings are given back.
 void drawText(int x, int y, const std::string& text, int colour, int horizontal = LEFT_TEXT) {
-    hideMouse();
-    const DrawSettings settings = saveDrawSettings();
+    const CursorHidden hidden;
+    const DrawSettingsKept kept;
     selectSmallFont(4, horizontal, TOP_TEXT);
     setColour(colour);
     outTextXY(x, y, text);
-    restoreDrawSettings(settings);
-    showMouse();
 }
 
 std::string formatNumber(const char* formatText, int value) {
@@ -59,11 +57,9 @@ void drawLabel(int y, const char* label, int colour) {
 }
 
 int textWidthAtSize4(const std::string& text) {
-    const DrawSettings settings = saveDrawSettings();
+    const DrawSettingsKept kept;  // the font is selected for measuring only
     selectSmallFont(4, LEFT_TEXT, TOP_TEXT);
-    const int width = textWidth(text);
-    restoreDrawSettings(settings);
-    return width;
+    return textWidth(text);
 }
 
 void showCounter(const Rect& area, int y, int n) {

@@ -48,32 +48,32 @@ void weightChoiceRow(Interaction& ui, const ClickRow& row) {
 int showAboutBox() {
     SavedArea area = drawRaisedBox(ABOUT_BOX, BOX_SCHEME, 2, 10, true);
     if (!area) return 1;
-    hideMouse();
-    const DrawSettings settings = saveDrawSettings();
-    selectSmallFont(5, CENTER_TEXT, CENTER_TEXT);
-    embossedCentred(320, 150, "Dorv Explorer V1.0");
-    embossedCentred(320, 175, "July, 1994");
-    embossedCentred(320, 210, "By the Dorv Explorer developers");
-    embossedCentred(320, 235, "Faults: README.md, Reporting faults");
-    restoreDrawSettings(settings);
-    showMouse();
+    {
+        const CursorHidden hidden;
+        const DrawSettingsKept kept;
+        selectSmallFont(5, CENTER_TEXT, CENTER_TEXT);
+        embossedCentred(320, 150, "Dorv Explorer V1.0");
+        embossedCentred(320, 175, "July, 1994");
+        embossedCentred(320, 210, "By the Dorv Explorer developers");
+        embossedCentred(320, 235, "Faults: README.md, Reporting faults");
+    }
     waitOkButton(320, 285, BOX_SCHEME);
-    hideMouse();
+    const CursorHidden hidden;
     restoreArea(ABOUT_BOX.x1, ABOUT_BOX.y1, std::move(area));
-    showMouse();
     return 0;
 }
 
 void askWeightInitializing() {
     SavedArea area = openWindow(WEIGHT_WINDOW, BOX_SCHEME, "Weight Initializing", true);
     if (!area) return;
-    const DrawSettings settings = saveDrawSettings();
-    selectSmallFont(4, CENTER_TEXT, CENTER_TEXT);
     Rect current{206, 214, 0, 0}, all{349, 214, 0, 0}, cancel{302, 250, 0, 0};
-    drawButton(current, BUTTON_SCHEME, "CURRENT MODULE", 4, true);
-    drawButton(all, BUTTON_SCHEME, "  ALL MODULE  ", 4, true);
-    drawButton(cancel, BUTTON_SCHEME, "CANCEL", 4, true);
-    restoreDrawSettings(settings);
+    {
+        const DrawSettingsKept kept;
+        selectSmallFont(4, CENTER_TEXT, CENTER_TEXT);
+        drawButton(current, BUTTON_SCHEME, "CURRENT MODULE", 4, true);
+        drawButton(all, BUTTON_SCHEME, "  ALL MODULE  ", 4, true);
+        drawButton(cancel, BUTTON_SCHEME, "CANCEL", 4, true);
+    }
     const ClickRow rows[] = {
         {current, STRICTLY_INSIDE, LEFT_BUTTON, HELD_IDLE, weightChoiceRow, NO_CELL, INIT_CURRENT},
         {all, STRICTLY_INSIDE, LEFT_BUTTON, HELD_IDLE, weightChoiceRow, NO_CELL, INIT_ALL},
@@ -84,9 +84,8 @@ void askWeightInitializing() {
     loop.rowCount = 3;
     Interaction ui;
     runClickLoop(loop, ui);
-    hideMouse();
+    const CursorHidden hidden;
     restoreArea(WEIGHT_WINDOW.x1, WEIGHT_WINDOW.y1, std::move(area));
-    showMouse();
 }
 
 SavedArea showPleaseWait(int& x, int& y) {
@@ -94,10 +93,9 @@ SavedArea showPleaseWait(int& x, int& y) {
     y = PLEASE_WAIT_Y;
     SavedArea area = drawRaisedBox(PLEASE_WAIT_BOX, BOX_SCHEME, 2, 10, true);
     if (area) {
-        const DrawSettings settings = saveDrawSettings();
+        const DrawSettingsKept kept;
         selectSmallFont(5, CENTER_TEXT, CENTER_TEXT);
         embossedCentred(320, 150, "Please wait a minute.");
-        restoreDrawSettings(settings);
     }
     return area;
 }
@@ -113,14 +111,14 @@ void waitClickInTextMode() {
 
 void reopenGraphicsScreen() {
     if (textModeActive()) leaveTextMode();
-    hideMouse();
-    const DrawSettings settings = saveDrawSettings();
-    setBackgroundColour(BLACK);
-    setFillStyle(SOLID_FILL, DARKGRAY);
-    bar(0, 0, getMaxX(), getMaxY());
-    restoreDrawSettings(settings);
+    const CursorHidden hidden;
+    {
+        const DrawSettingsKept kept;
+        setBackgroundColour(BLACK);
+        setFillStyle(SOLID_FILL, DARKGRAY);
+        bar(0, 0, getMaxX(), getMaxY());
+    }
     drawMainMenuBar();
     drawNetworkWindow();
     drawNetInputWindows();
-    showMouse();
 }

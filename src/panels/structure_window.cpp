@@ -33,11 +33,10 @@ constexpr int64_t FREE_HEAP_LIMIT = INT32_MAX;
 
 // Text at (x, y), vertically centred, in the small font at size 4; the caller hides the cursor.
 void putText(int x, int y, const std::string& text, int colour, int horizontal) {
-    const DrawSettings settings = saveDrawSettings();
+    const DrawSettingsKept kept;
     selectSmallFont(FONT_SIZE, horizontal, CENTER_TEXT);
     setColour(colour);
     outTextXY(x, y, text);
-    restoreDrawSettings(settings);
 }
 
 std::string formatted(const char* format, long long value) {
@@ -84,7 +83,7 @@ void putCell(int k, int j, int colour) {
 void drawSideWindows() {
     openWindow(NUMBER_RECT, WINDOW_SCHEME, "Number of ...", false);
     openWindow(MEMORY_RECT, WINDOW_SCHEME, "Memory", false);
-    hideMouse();
+    const CursorHidden hidden;
     putText(450, 85, "cells", WHITE, LEFT_TEXT);
     putText(525, 85, ":", WHITE, LEFT_TEXT);
     putText(450, 104, "weights", WHITE, LEFT_TEXT);
@@ -93,7 +92,6 @@ void drawSideWindows() {
     putText(542, 200, ":", WHITE, LEFT_TEXT);
     putText(436, 219, "Free memory", WHITE, LEFT_TEXT);
     putText(542, 219, ":", WHITE, LEFT_TEXT);
-    showMouse();
 }
 
 // A figure right-justified in its refilled value area.
@@ -102,14 +100,13 @@ void drawSideWindows() {
 // outside what is cleared for it, whatever the machine's memory.
 std::string figureThatFits(long long value, int width) {
     static const char* const UNITS[] = {"", "K", "M", "G", "T"};
-    const DrawSettings settings = saveDrawSettings();
+    const DrawSettingsKept kept;  // the font is selected for measuring only
     selectSmallFont(FONT_SIZE, RIGHT_TEXT, CENTER_TEXT);
     std::string text;
     for (int unit = 0; unit < 5; ++unit, value /= 1024) {
         text = std::to_string(value) + UNITS[unit];
         if (textWidth(text) <= width) break;
     }
-    restoreDrawSettings(settings);
     return text;
 }
 
@@ -189,16 +186,18 @@ int64_t availableNetMemory(int64_t freeHeap, int64_t atOpen) {
 
 // ---------------------------------------------------------------- drawing
 void drawStructureWindow() {
-    hideMouse();
-    fillRect(BACKGROUND, DARKGRAY);
-    showMouse();
+    {
+        const CursorHidden hidden;
+        fillRect(BACKGROUND, DARKGRAY);
+    }
     openWindow(STRUCTURE_RECT, WINDOW_SCHEME, "Structure", false);
     drawOkCancelPair(370, 170, 370, 220);
     drawRaisedBox(STRUCTURE_MODULES_BOX, BOX_SCHEME, 0, 5, false);
-    hideMouse();
-    putText(370, 97, "Num. of", WHITE, CENTER_TEXT);
-    putText(370, 107, "modules:", WHITE, CENTER_TEXT);
-    showMouse();
+    {
+        const CursorHidden hidden;
+        putText(370, 97, "Num. of", WHITE, CENTER_TEXT);
+        putText(370, 107, "modules:", WHITE, CENTER_TEXT);
+    }
     drawSideWindows();
     memoryAtOpen = netMemoryBytes64(netDefinition);
     drawStructureTable();
@@ -207,7 +206,7 @@ void drawStructureWindow() {
 void drawStructureTable() {
     const NetDefinition& d = netDefinition;
     const int pitch = structureRowPitch(d.numModules);
-    hideMouse();
+    const CursorHidden hidden;
     fillRect(TABLE_AREA, BLUE);
     putText(100, 70, "Plane number   Plane size     Mask size", WHITE, LEFT_TEXT);
     for (int k = 0; k <= 2 * d.numModules; ++k) {
@@ -219,7 +218,6 @@ void drawStructureTable() {
     fillRect(MODULES_VALUE_AREA, LIGHTBLUE);
     putText(370, 121, formatted("%lld", d.numModules), LIGHTMAGENTA, CENTER_TEXT);
     drawMemoryFigures();
-    showMouse();
 }
 
 void drawMemoryFigures() {

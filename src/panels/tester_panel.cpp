@@ -25,18 +25,16 @@ constexpr int COLUMN_X[3] = {125, 161, 198};  // +, -, ?
 
 // Text vertically centred on y in the small font at size 4; the caller hides the cursor.
 void putText(int x, int y, const std::string& text, int colour, int horizontal) {
-    const DrawSettings settings = saveDrawSettings();
+    const DrawSettingsKept kept;
     selectSmallFont(FONT_SIZE, horizontal, CENTER_TEXT);
     setColour(colour);
     outTextXY(x, y, text);
-    restoreDrawSettings(settings);
 }
 
 void putLine(int x1, int y1, int x2, int y2, int colour) {
-    const int previous = getColour();
+    const DrawSettingsKept kept;
     setColour(colour);
     line(x1, y1, x2, y2);
-    setColour(previous);
 }
 
 std::string percentText(float percent) {
@@ -65,9 +63,10 @@ void putStatisticsRow(int row, float correct, float incorrect) {
 void drawTesterPanel() {
     openWindow(PANEL_RECT, WINDOW_SCHEME, "Tester Panel", false);
     Rect button = TESTER_TEST_BUTTON;
-    hideMouse();
-    drawButton(button, BUTTON_SCHEME, "TEST", FONT_SIZE, false);
-    showMouse();
+    {
+        const CursorHidden hidden;
+        drawButton(button, BUTTON_SCHEME, "TEST", FONT_SIZE, false);
+    }
     drawFileBox();
     drawTesterFilesBox();
     drawRecognitionBox();
@@ -77,20 +76,19 @@ void drawTesterPanel() {
 
 void drawTesterFilesBox() {
     drawBox(FILES_BOX);
-    hideMouse();
+    const CursorHidden hidden;
     putText(214, 308, ".LOG file", WHITE, LEFT_TEXT);
     putText(265, 308, ":", WHITE, LEFT_TEXT);
     putText(273, 308, shownFileName(testerState.logFileName), dynamicValueColour, LEFT_TEXT);
     putText(214, 321, ".NET file", WHITE, LEFT_TEXT);
     putText(265, 321, ":", WHITE, LEFT_TEXT);
     putText(273, 321, shownFileName(testerState.netFileName), dynamicValueColour, LEFT_TEXT);
-    showMouse();
 }
 
 void drawRecognitionBox() {
     const RecognitionStats& s = recognitionStats;
     drawBox(RECOGNITION_BOX);
-    hideMouse();
+    const CursorHidden hidden;
     putText(31, 362, "Recognition   +     -     ?", WHITE, LEFT_TEXT);
     putLine(29, 374, 198, 374, WHITE);
     putLine(96, 359, 96, 429, WHITE);
@@ -100,24 +98,23 @@ void drawRecognitionBox() {
     putStatisticsRow(0, s.lastCorrect, s.lastIncorrect);
     putStatisticsRow(1, s.averageCorrect, s.averageIncorrect);
     putStatisticsRow(2, s.bestCorrect, s.bestIncorrect);
-    showMouse();
 }
 
 void drawTestsBox() {
     drawBox(TESTS_BOX);
-    hideMouse();
-    putText(214, 387, "Num. of tests", WHITE, LEFT_TEXT);
-    putText(312, 387, ":", WHITE, RIGHT_TEXT);
-    putText(214, 400, "Current test", WHITE, LEFT_TEXT);
-    putText(312, 400, ":", WHITE, RIGHT_TEXT);
-    putText(340, 400, numberText(testerState.currentTest), WHITE, RIGHT_TEXT);
-    showMouse();
+    {
+        const CursorHidden hidden;
+        putText(214, 387, "Num. of tests", WHITE, LEFT_TEXT);
+        putText(312, 387, ":", WHITE, RIGHT_TEXT);
+        putText(214, 400, "Current test", WHITE, LEFT_TEXT);
+        putText(312, 400, ":", WHITE, RIGHT_TEXT);
+        putText(340, 400, numberText(testerState.currentTest), WHITE, RIGHT_TEXT);
+    }
     drawNumOfTestsValue();
 }
 
 void drawNumOfTestsValue() {
-    hideMouse();
+    const CursorHidden hidden;
     fillRect(NUM_TESTS_VALUE_AREA, LIGHTBLUE);
     putText(340, 387, numberText(testerState.numTests), dynamicValueColour, RIGHT_TEXT);
-    showMouse();
 }
