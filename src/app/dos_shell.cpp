@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "app/modal_loop.h"
 #include "gui/screen.h"
 #include "platform/input.h"
 #include "platform/process.h"
@@ -172,8 +173,10 @@ void runDosShell() {
     enterTextMode(TEXT_SCREEN_ROWS);
     drawBanner();
     textSetCursor(DOS_SHELL_TERMINAL_TOP, 0);
-    hideMouse();
+    // No mouse cursor while the shell runs; it comes back over the rebuilt screen.
+    const CursorHidden hidden;
     runShell();
     leaveTextMode();
     flushKeyboard();  // keys typed for the shell are not the program's
+    rebuildScreen();
 }

@@ -14,8 +14,8 @@ std::string userShell();
 // Runs the shell. It returns when the shell ends, when a line reading EXIT in any mix of cases
 // other than the shell's own "exit" is entered (the shell is then hung up, so that a shell that
 // does not know EXIT still returns), or at once when the shell cannot be started. The window's
-// close button ends the shell and then runs the Exit command. Returns with the graphics surface
-// back (cleared) and the mouse cursor hidden: the caller rebuilds the screen and shows it.
+// close button ends the shell and then runs the Exit command. Returns with the graphics screen
+// of the active mode rebuilt and the mouse cursor as it was found.
 void runDosShell();
 
 // Test hook: called once on every pass of the shell's loop, while the shell runs.

@@ -25,10 +25,9 @@ void toggle(int16_t& field) {
 }
 
 void toggleDisplayType(Interaction&, const ClickRow&) {
-    hideMouse();
+    const CursorHidden hidden;
     toggle(explorerState.displayType);
     drawDisplayTypeValue();
-    showMouse();
 }
 
 // The row's value names the display flag it toggles.
@@ -37,10 +36,9 @@ void toggleFlag(Interaction&, const ClickRow& row) {
     int16_t& field = flag == FLAG_S_PLANE   ? explorerState.sPlaneDisplaying
                      : flag == FLAG_C_PLANE ? explorerState.cPlaneDisplaying
                                             : explorerState.weightDisplaying;
-    hideMouse();
+    const CursorHidden hidden;
     toggle(field);
     drawDisplayFlag(flag);
-    showMouse();
 }
 
 // Left one forward, right one back, both unchanged, in a cycle of `count` values.

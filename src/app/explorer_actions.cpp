@@ -120,7 +120,7 @@ int listCurrentModule() {
 void viewAction() {
     if (!actionMayStart()) return;
     if (checkViewSizes(explorerState.netInput) != 0) return;
-    hideMouse();
+    const CursorHidden hidden;
     presentPattern();
     drawNetInputPattern();
     if (computeLowerModules() == 0) {
@@ -135,7 +135,6 @@ void viewAction() {
         }
     }
     setMousePosition(VIEW_CAPTION_X, VIEW_CAPTION_Y);
-    showMouse();
 }
 
 // ---------------------------------------------------------------- TRAIN
@@ -144,11 +143,10 @@ namespace {
 // 'Train type' PATTERN: the current train pattern, epochs times, then its listings or view.
 void trainPattern() {
     if (selectsInputSet()) {
-        showMouse();
         reportError(PATTERN_TRAINING_MESSAGE);
-        hideMouse();
         return;
     }
+    const CursorHidden hidden;
     presentPattern();
     drawNetInputPattern();
     int x = 0, y = 0;
@@ -170,6 +168,7 @@ void trainPattern() {
 
 // 'Train type' MODULE: the current module with every train pattern, epochs times.
 void trainModule() {
+    const CursorHidden hidden;
     explorerState.netInput = TRAIN_FILE;
     drawTrainTypeBox();
     SavedArea area = openRunningInformation(0x72);
@@ -203,6 +202,7 @@ void trainModule() {
 
 // 'Train type' NET: the whole net with the train file; 'Net input' is put back afterwards.
 void trainWholeNet() {
+    const CursorHidden hidden;
     const int16_t kept = explorerState.netInput;
     explorerState.netInput = TRAIN_FILE;
     trainNet();
@@ -218,8 +218,7 @@ void trainAction() {
     if (!actionMayStart()) return;
     if (checkTrainSizes() != 0) return;
     clearIdentifications();
-    hideMouse();
-    switch (explorerState.trainType) {
+    switch (explorerState.trainType) {  // each kind hides the cursor while it runs
         case TRAIN_PATTERN:
             trainPattern();
             break;
@@ -230,7 +229,6 @@ void trainAction() {
             trainWholeNet();
             break;
     }
-    showMouse();
 }
 
 // ---------------------------------------------------------------- RECOGNIZE
@@ -239,7 +237,7 @@ namespace {
 void recognizeWholeFile() {
     if (explorerState.netInput == INPUT_FILE && explorerState.statsValid == 0)
         reportError(NO_STATISTICS_WARNING);
-    hideMouse();
+    const CursorHidden hidden;
     recogniseFile();
     drawCurrentModuleBox();
     drawLastRecognitionBox();
@@ -247,7 +245,7 @@ void recognizeWholeFile() {
 
 void recognizeCurrentPattern() {
     const int current = explorerState.currentPattern;
-    hideMouse();
+    const CursorHidden hidden;
     suspendListings();
     identifications[current] = NONE;
     drawNetInputPattern();
@@ -286,5 +284,4 @@ void recognizeAction() {
     } else {
         recognizeCurrentPattern();
     }
-    showMouse();
 }

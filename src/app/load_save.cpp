@@ -36,10 +36,8 @@ bool chooseFile(const char* mask, bool forOpening, ChosenFile& chosen) {
 // A reader or writer with the mouse cursor hidden.
 template <typename FileStep>
 int hidden(FileStep step) {
-    hideMouse();
-    const int result = step();
-    showMouse();
-    return result;
+    const CursorHidden cursorHidden;
+    return step();
 }
 
 // Records a chosen file in a tester name field; 0 when one was recorded. The dialog gives the

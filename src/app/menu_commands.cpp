@@ -29,8 +29,6 @@ int16_t dispatchMenuCommand(MenuCommand command) {
         // it before the dispatcher sees it): the shell, then the screen of the mode rebuilt.
         case MENU_DOS_SHELL:
             runDosShell();
-            rebuildScreen();
-            showMouse();
             return 0;
         case MENU_ABOUT:
             showAboutBox();

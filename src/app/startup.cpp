@@ -152,7 +152,7 @@ void startProgram(const std::vector<std::string>& args) {
     setUpMouse();
     loadCommandLineFiles(line.files);
     resetTesterState();
-    showMouse();
+    showMouse();  // the driver starts with the cursor hidden; it appears over the ready desktop
     wrapHelpText();
 }
 

@@ -44,7 +44,7 @@ void changeCell(const StructureCell& cell, int16_t buttons) {
 // The cell, the cells its change reached, and the figures.
 void redrawCell(const StructureCell& cell) {
     const int k = cell.layer;
-    hideMouse();
+    const CursorHidden hidden;
     if (cell.column == STRUCTURE_PLANE_NUMBER) {
         drawStructureCell(k + 1, STRUCTURE_PLANE_NUMBER, WHITE);  // the module's C-layer
     } else if (cell.column == STRUCTURE_PLANE_SIZE && k == 2 * netDefinition.numModules - 1) {
@@ -52,7 +52,6 @@ void redrawCell(const StructureCell& cell) {
     }
     drawStructureCell(k, cell.column, LIGHTRED);
     drawMemoryFigures();
-    showMouse();
 }
 
 void cellRow(Interaction& ui, const ClickRow& row) {

@@ -2,6 +2,7 @@
 #include "app/window_callbacks.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,9 @@ constexpr uint8_t LISTING_ATTRIBUTE = 0x07;  // light grey on black
 
 // The screen beneath the window that is open: a run's own, or the series'.
 SavedArea openRunWindow;
+// The cursor stays hidden while a series' window is open: from the event that opens it to the
+// one that closes it, which are two calls of the progress callback.
+std::optional<CursorHidden> seriesCursor;
 
 void redraw(void (*draw)()) {
     if (draw != nullptr) draw();
@@ -50,10 +54,11 @@ void showSeriesTrainingRows(int patterns) {
 // In the Tester's window: the rows of a recognition phase.
 void showSeriesRecognitionRows(int patterns) {
     showActivity(ACTIVITY_RECOGNITION);
-    hideMouse();
-    fillRect(Rect{218, 148, 281, 161}, LIGHTBLUE);
-    fillRect(Rect{218, 161, 281, 174}, LIGHTBLUE);
-    showMouse();
+    {
+        const CursorHidden hidden;
+        fillRect(Rect{218, 148, 281, 161}, LIGHTBLUE);
+        fillRect(Rect{218, 161, 281, 174}, LIGHTBLUE);
+    }
     drawTrainedModuleRow(0);
     drawEpochCountRow(0);
     drawCurrentPatternRow(ROW_CURRENT_PATTERN, patterns);
@@ -98,7 +103,7 @@ void showRunProgress(const RunProgress& progress) {
             drawNetInputPattern();
             break;
         case SERIES_OPENS:
-            hideMouse();
+            seriesCursor.emplace();
             openRunWindow = openRunningInformation(SERIES_ROWS);
             break;
         case SERIES_TEST:
@@ -113,7 +118,7 @@ void showRunProgress(const RunProgress& progress) {
             break;
         case SERIES_CLOSES:
             closeWindow();
-            showMouse();
+            seriesCursor.reset();
             break;
     }
 }
@@ -141,7 +146,8 @@ int waitForListingKey() {
     return readKey() == KEY_ESCAPE ? 1 : 0;
 }
 
-// The box needs the pointer for its OK button; the cursor is left as it was found.
+// The box needs the pointer for its OK button, so a hidden cursor is shown for it and hidden
+// again (the reverse of a guard); the cursor is left as it was found.
 void reportWithCursor(const std::string& message) {
     const bool hidden = !mouseDriverCursorVisible();
     if (hidden) showMouse();

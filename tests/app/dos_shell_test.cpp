@@ -138,7 +138,7 @@ TEST_F(DosShell, CommandOutputShowsAndExitReturnsWithTheStateUntouched) {
 
     EXPECT_FALSE(textModeActive());  // the graphics surface is back
     EXPECT_EQ(ptyChildPid(), 0);
-    EXPECT_FALSE(mouseDriverCursorVisible());  // the caller shows it after its redraw
+    EXPECT_TRUE(mouseDriverCursorVisible());  // as found, over the rebuilt screen
     // The banner: a closed double-line box at column 6, rows 2 to 4, light blue.
     const std::string message =
         std::string("\xBA  ") + "Return back to the Dorv program type EXIT command !" + " \xBA";
