@@ -25,7 +25,7 @@ std::string where(const std::string& fileName, int line) {
 char badCharacter(std::string_view name) {
     for (char c : name) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || c == ',' || c == '"') return c;
+        if (u < 0x20 || u == 0x7F || c == ',' || c == '"' || c == '#') return c;
     }
     return 0;
 }
@@ -39,6 +39,22 @@ std::string shown(char c) {
 }
 
 }  // namespace
+
+std::string classNameFault(std::string_view name) {
+    if (name.empty()) return "an empty class name";
+    for (char c : name) {
+        if (blank(c)) {
+            return "'" + std::string(name) +
+                   "' is more than one class name (one name per line, without blanks)";
+        }
+    }
+    if (const char c = badCharacter(name); c != 0) return "a class name may not hold " + shown(c);
+    if (name.size() > MAX_CLASS_NAME_BYTES) {
+        return "a class name of " + std::to_string(name.size()) + " bytes (at most " +
+               std::to_string(MAX_CLASS_NAME_BYTES) + ")";
+    }
+    return "";
+}
 
 std::string parseLabels(std::string_view text, const std::string& fileName, LabelFile& labels) {
     labels = LabelFile{};
@@ -58,19 +74,8 @@ std::string parseLabels(std::string_view text, const std::string& fileName, Labe
         while (!line.empty() && blank(line.back()))
             line.remove_suffix(1);
         if (line.empty()) continue;
-        for (size_t i = 0; i < line.size(); ++i) {
-            if (blank(line[i])) {
-                return where(fileName, lineNumber) + "'" + std::string(line) +
-                       "' is more than one class name (one name per line, without blanks)";
-            }
-        }
-        if (const char c = badCharacter(line); c != 0) {
-            return where(fileName, lineNumber) + "a class name may not hold " + shown(c);
-        }
-        if (line.size() > MAX_CLASS_NAME_BYTES) {
-            return where(fileName, lineNumber) + "a class name of " + std::to_string(line.size()) +
-                   " bytes (at most " + std::to_string(MAX_CLASS_NAME_BYTES) + ")";
-        }
+        if (const std::string fault = classNameFault(line); !fault.empty())
+            return where(fileName, lineNumber) + fault;
         labels.names.emplace_back(line);
         labels.lines.push_back(lineNumber);
     }

@@ -2,7 +2,8 @@
 // order. A label file lies beside its pattern file (the same name with the extension `.labels`)
 // or is named on the command line. `#` starts a comment that runs to the end of the line; lines
 // holding nothing but blanks and a comment are skipped. A class name is one word: printable
-// characters without blanks or commas (so that it can stand in a CSV field), at most 64 bytes.
+// characters without blanks, commas, quotes or '#' (so that it can stand in a CSV field and read
+// back), at most 64 bytes.
 //
 // With train labels, each output plane belongs to the class of its train pattern; with input
 // labels, each input pattern's expected class is its label. Without labels nothing of this is
@@ -20,6 +21,10 @@ struct LabelFile {
     std::vector<std::string> names;  // the label of pattern i
     std::vector<int> lines;          // the line (from 1) each label stands on
 };
+
+// Why `name` cannot be a class name (blanks, commas, quotes or control characters, or more than
+// MAX_CLASS_NAME_BYTES bytes); empty when it can.
+std::string classNameFault(std::string_view name);
 
 // Takes apart the text of a label file named `fileName`. An empty string when it is sound, else
 // the message, which names the file and the line.

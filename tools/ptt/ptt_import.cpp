@@ -1,6 +1,8 @@
 // Reading labelled image sets, turning them into patterns, and picking prototypes.
 #include "ptt_import.h"
 
+#include "files/labels.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -47,18 +49,13 @@ static uint32_t bigEndian32(const std::string& bytes, size_t at) {
     return value;
 }
 
+// A class name as label files hold them (files/labels.h): the classes an import writes must read
+// back in dorv-batch.
 static bool checkClassName(const std::string& source, const std::string& label,
                            std::string& error) {
-    bool fine = !label.empty() && label.size() <= MAX_CLASS_NAME && label.front() != ' ' &&
-                label.back() != ' ' && label.find('#') == std::string::npos;
-    for (unsigned char c : label)
-        fine = fine && c >= 0x20 && c != 0x7F;
-    if (!fine) {
-        error = source + ": '" + label +
-                "' cannot be a class name (1 to 64 characters, no '#', no control characters, "
-                "no blank at either end)";
-    }
-    return fine;
+    const std::string fault = classNameFault(label);
+    if (!fault.empty()) error = source + ": " + fault;
+    return fault.empty();
 }
 
 // ---------------------------------------------------------------- gzip
@@ -781,41 +778,11 @@ bool selectAndConvert(const std::vector<LabelledImage>& images, const ImportOpti
 
 // ---------------------------------------------------------------- label files
 
-std::string labelFileName(const std::string& patternFile) {
-    const size_t slash = patternFile.find_last_of('/');
-    const size_t dot = patternFile.find_last_of('.');
-    const bool hasExtension =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    return (hasExtension ? patternFile.substr(0, dot) : patternFile) + ".labels";
-}
-
 std::string labelFileText(const std::vector<std::string>& labels) {
     std::string text;
     for (const std::string& label : labels)
         text += label + "\n";
     return text;
-}
-
-bool parseLabelFile(const std::string& name, const std::string& text,
-                    std::vector<std::string>& labels, std::string& error) {
-    size_t start = 0;
-    int lineNumber = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        ++lineNumber;
-        line = line.substr(0, line.find('#'));
-        const size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos) continue;
-        line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
-        if (!checkClassName(name + " line " + std::to_string(lineNumber), line, error)) {
-            return false;
-        }
-        labels.push_back(line);
-    }
-    return true;
 }
 
 // ---------------------------------------------------------------- prototypes

@@ -80,13 +80,8 @@ GreyImage fitInk(const GreyImage& image, const ImportOptions& options);
 bool selectAndConvert(const std::vector<LabelledImage>& images, const ImportOptions& options,
                       LabelledPatterns& out, std::string& error);
 
-// The label file of a pattern file: NAME.labels beside NAME.ptt (the extension replaced).
-std::string labelFileName(const std::string& patternFile);
 // One class name per line, in pattern order.
 std::string labelFileText(const std::vector<std::string>& labels);
-// Reads a label file: one name per line, '#' starts a comment, blank lines are skipped.
-bool parseLabelFile(const std::string& name, const std::string& text,
-                    std::vector<std::string>& labels, std::string& error);
 
 // The classes in the order they are written by default: by number when every name is a whole
 // number, else by their bytes.

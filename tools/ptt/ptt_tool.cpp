@@ -1,6 +1,8 @@
 // dorv-ptt's commands: argument parsing, then the readers and writers of the other files.
 #include "ptt_tool.h"
 
+#include "files/labels.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <span>
@@ -245,7 +247,7 @@ static int writeLabelledPatterns(const std::string& target, const LabelledPatter
     if (!fault.empty()) return refuse(err, fault);
     std::string error;
     const std::string labels = labelFileText(set.labels);
-    const std::string labelPath = labelFileName(target);
+    const std::string labelPath = labelsBeside(target);
     if (!savePatterns(target, gridsAsPatterns(set.grids), error) ||
         !saveBytes(labelPath, std::vector<uint8_t>(labels.begin(), labels.end()), error)) {
         return refuse(err, error);
@@ -295,12 +297,13 @@ static bool readLabelledPatternFile(const std::string& path, LabelledPatterns& s
         error = path + ": " + fault;
         return false;
     }
-    const std::string labelPath = labelFileName(path);
-    std::string text;
-    if (!readWholeFile(labelPath, MAX_SOURCE_BYTES, text, error) ||
-        !parseLabelFile(labelPath, text, set.labels, error)) {
+    const std::string labelPath = labelsBeside(path);
+    LabelFile labels;
+    if (std::string unread = readLabelFile(labelPath, labels); !unread.empty()) {
+        error = std::move(unread);
         return false;
     }
+    set.labels = std::move(labels.names);
     if (set.labels.size() != decoded.patterns.size()) {
         error = labelPath + ": " + std::to_string(set.labels.size()) + " labels for " +
                 std::to_string(decoded.patterns.size()) + " patterns";

@@ -299,7 +299,7 @@ TEST(PttImport, RefusedSetsLeaveNoFiles) {
          {{"s.csv", "a#,0,0,0,0\n"}},
          {"s.csv"},
          1,
-         "cannot be a class name"},
+         "a class name may not hold '#'"},
         {".npy data shorter than its shape",
          {{"x.npy", npyFile("|u1", "(2, 2, 2)", "abc")}, {"y.npy", npyFile("|u1", "(2,)", "ab")}},
          {"x.npy", "y.npy"},
