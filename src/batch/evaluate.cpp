@@ -446,10 +446,13 @@ bool prepareValidation(const std::string& trainFile, const std::string& trainLab
         const std::string& file = files[f];
         PatternStream stream;
         if (!stream.open(file)) return false;
-        const bool fit = againstNet
-                             ? inputPatternsFit(file, stream.width(), stream.height())
-                             : trainPatternsFit(file, stream.width(), stream.height(), trainFile);
-        if (stream.count() > 0 && !fit) return false;
+        const int width = stream.width();
+        const int height = stream.height();
+        if (stream.count() > 0 &&
+            !(againstNet ? inputPatternsFit(file, width, height)
+                         : trainPatternsFit(file, width, height, trainFile))) {
+            return false;
+        }
         std::vector<int> expected;
         bool labelled = false;
         const std::string labelFile = labels.empty() ? "" : labels[f];
