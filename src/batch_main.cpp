@@ -67,8 +67,7 @@ const char* const TEST_USAGE =
     "usage: dorv-batch test      --ndf F.NDF --train T.PTT --input I.PTT [--tests N] [--epochs E]\n"
     "                            [--seed S] [--log L.LOG] [--best B.NET]\n";
 const char* const OTHER_USAGE =
-    "       dorv-batch evaluate  --net N.NET --train T.PTT --input I.PTT [--input I2.PTT ...] "
-    "[...]\n"
+    "       dorv-batch evaluate  (--net N.NET | --nearest) --train T.PTT --input I.PTT [...]\n"
     "       dorv-batch sweep     --ndf F.NDF --train T.PTT --input I.PTT --out SWEEP.CSV [...]\n"
     "       dorv-batch view      --net N.NET --module M --png F.PNG [...]\n"
     "       dorv-batch COMMAND --help     the options of one command\n"

@@ -1,6 +1,7 @@
 #include "batch/evaluate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -50,7 +51,9 @@ std::string answerClassName(Identification answer, const RunClasses& run) {
 // patterns are recognised into a file saved safely when the run ends.
 class OutputsFile {
 public:
-    bool begin(const std::string& path, int outputs) {
+    // `nearest`: the nearest-neighbour baseline's columns, the distance to the nearest train
+    // pattern and the distance to each (distance,d0,...) in place of r and the outputs.
+    bool begin(const std::string& path, int outputs, bool nearest = false) {
         path_ = path;
         if (path.empty()) return true;
         if (!beginSafeSave(save_, path)) {
@@ -60,9 +63,10 @@ public:
         }
         open_ = true;
         save_.stream.crlf = false;
-        streamPrintf(save_.stream, "pattern,file,index,expected,answer,answer_class,r");
+        streamPrintf(save_.stream, "pattern,file,index,expected,answer,answer_class,%s",
+                     nearest ? "distance" : "r");
         for (int k = 0; k < outputs; ++k)
-            streamPrintf(save_.stream, ",out%d", k);
+            streamPrintf(save_.stream, nearest ? ",d%d" : ",out%d", k);
         streamPrintf(save_.stream, "\n");
         return true;
     }
@@ -113,9 +117,9 @@ int showConfusion(const ClassScore& score, const RunClasses& run, const std::str
 
 // ---------------------------------------------------------------- evaluate's command line
 const char* const EVALUATE_USAGE =
-    "usage: dorv-batch evaluate --net N.NET --train T.PTT --input I.PTT [--input I2.PTT ...]\n"
-    "           [--train-labels T.LABELS] [--input-labels I.LABELS ...] [--confusion C.CSV]\n"
-    "           [--outputs F.CSV] [--seed S]\n";
+    "usage: dorv-batch evaluate (--net N.NET | --nearest) --train T.PTT --input I.PTT\n"
+    "           [--input I2.PTT ...] [--train-labels T.LABELS] [--input-labels I.LABELS ...]\n"
+    "           [--confusion C.CSV] [--outputs F.CSV] [--seed S]\n";
 
 struct EvaluateOptions {
     std::string net;
@@ -126,6 +130,7 @@ struct EvaluateOptions {
     std::string confusion;
     std::string outputs;
     std::optional<uint32_t> seed;
+    bool nearest = false;  // the nearest-neighbour baseline in place of a net
 };
 
 int evaluateUsage(const std::string& reason) {
@@ -137,6 +142,12 @@ std::string parseEvaluate(const std::vector<std::string>& args, EvaluateOptions&
     std::set<std::string> seen;
     for (size_t i = 1; i < args.size(); i += 2) {
         const std::string& arg = args[i];
+        if (arg == "--nearest") {  // the one option without a value
+            if (options.nearest) return "option '--nearest' given twice";
+            options.nearest = true;
+            --i;
+            continue;
+        }
         if (i + 1 >= args.size()) return "option '" + arg + "' needs a value";
         const std::string& value = args[i + 1];
         const bool repeatable = arg == "--input" || arg == "--input-labels";
@@ -167,7 +178,10 @@ std::string parseEvaluate(const std::vector<std::string>& args, EvaluateOptions&
             return "unknown option '" + arg + "' for evaluate";
         }
     }
-    if (options.net.empty()) return "missing option '--net'";
+    if (options.nearest && !options.net.empty()) {
+        return "--nearest and --net: the nearest-neighbour baseline uses no net";
+    }
+    if (!options.nearest && options.net.empty()) return "missing option '--net'";
     if (options.train.empty()) return "missing option '--train'";
     if (options.inputs.empty()) return "missing option '--input'";
     if (!options.inputLabels.empty() && options.inputLabels.size() != options.inputs.size()) {
@@ -176,7 +190,8 @@ std::string parseEvaluate(const std::vector<std::string>& args, EvaluateOptions&
                " --input files (one label file per input file, in their order)";
     }
     // No output may be one of the files read, nor the other output, nor anything but a file.
-    std::vector<NamedFile> read = {{"--net", options.net}, {"--train", options.train}};
+    std::vector<NamedFile> read = {{"--train", options.train}};
+    if (!options.net.empty()) read.push_back({"--net", options.net});
     for (const std::string& input : options.inputs)
         read.push_back({"--input", input});
     std::vector<NamedFile> written;
@@ -186,10 +201,12 @@ std::string parseEvaluate(const std::vector<std::string>& args, EvaluateOptions&
     return "";
 }
 
-// Recognises every pattern of the set, a chunk at a time, adding each answer to `score` and
-// handing it to `each(file, index, answer)`. False after the reading error.
-template <typename Each>
-bool scoreSet(const ValidationSet& set, ClassScore& score, bool withOutputs, Each each) {
+// Recognises every pattern of the set, a chunk at a time, with `recognize(chunk, withOutputs,
+// answers)`, adding each answer to `score` and handing it to `each(file, index, answer)`. False
+// after the reading error.
+template <typename Recognize, typename Each>
+bool scoreSet(const ValidationSet& set, ClassScore& score, bool withOutputs, Recognize recognize,
+              Each each) {
     std::vector<Pattern> chunk;
     std::vector<PatternAnswer> answers;
     for (size_t f = 0; f < set.files.size(); ++f) {
@@ -198,7 +215,7 @@ bool scoreSet(const ValidationSet& set, ClassScore& score, bool withOutputs, Eac
         while (stream.read() < stream.count()) {
             const int first = stream.read();
             if (!stream.next(chunk, CHUNK_PATTERNS)) return false;
-            recognizeEach(chunk, withOutputs, answers);
+            recognize(chunk, withOutputs, answers);
             for (size_t i = 0; i < answers.size(); ++i) {
                 const int index = first + static_cast<int>(i);
                 score.add(set.expected[f][static_cast<size_t>(index)], answers[i].answer, set.run);
@@ -207,6 +224,58 @@ bool scoreSet(const ValidationSet& set, ClassScore& score, bool withOutputs, Eac
         }
     }
     return true;
+}
+
+// The cells in which two patterns of one size differ (their Hamming distance): the first
+// width x height bits of their bitmaps, the unused bits of the last byte left out.
+int cellsApart(const Pattern& a, const Pattern& b) {
+    const int cells = a.width * a.height;
+    const size_t whole = static_cast<size_t>(cells / 8);
+    int apart = 0;
+    for (size_t i = 0; i < whole; ++i)
+        apart += std::popcount(static_cast<unsigned>(a.bits[i] ^ b.bits[i]));
+    if (const int rest = cells % 8; rest > 0) {
+        const unsigned used = (0xFF00u >> rest) & 0xFFu;  // cell i is mask 0x80 >> (i % 8)
+        apart += std::popcount(static_cast<unsigned>(a.bits[whole] ^ b.bits[whole]) & used);
+    }
+    return apart;
+}
+
+// The nearest-neighbour baseline for each pattern, in place of the net: the answer is the train
+// pattern at the fewest differing cells (the first of them on a tie), so never NONE or SEVERAL;
+// r holds that distance and, with `withDistances`, the outputs the distance to every train
+// pattern in order. The patterns have the train patterns' size.
+void nearestEach(const std::vector<Pattern>& patterns, bool withDistances,
+                 std::vector<PatternAnswer>& answers) {
+    answers.assign(patterns.size(), PatternAnswer{});
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        PatternAnswer& answer = answers[i];
+        int nearest = 0;
+        int least = 0;
+        for (int j = 0; j < trainSet.count; ++j) {
+            const int distance = cellsApart(patterns[i], trainSet.patterns[static_cast<size_t>(j)]);
+            if (withDistances) answer.outputs.push_back(static_cast<float>(distance));
+            if (j == 0 || distance < least) {
+                nearest = j;
+                least = distance;
+            }
+        }
+        answer.answer = static_cast<Identification>(nearest);
+        answer.r = static_cast<float>(least);
+    }
+}
+
+// The size check of the nearest-neighbour baseline: input patterns of `width` x `height` from
+// `file` are compared cell by cell with the train patterns of `trainFile`, so they must have
+// their size. True when they do, else false after the program's message with the numbers.
+bool trainPatternsFit(const std::string& file, int width, int height,
+                      const std::string& trainFile) {
+    const Pattern& train = trainSet.patterns[0];
+    if (trainSet.count > 0 && width == train.width && height == train.height) return true;
+    say(std::string(INPUT_TRAIN_SIZE_MESSAGE) + " (" + file + ": patterns of " +
+        std::to_string(width) + " x " + std::to_string(height) + " cells; " + trainFile + ": " +
+        std::to_string(train.width) + " x " + std::to_string(train.height) + ")");
+    return false;
 }
 
 }  // namespace
@@ -368,7 +437,8 @@ std::string floatField(float value) {
 // ---------------------------------------------------------------- validation sets
 bool prepareValidation(const std::string& trainFile, const std::string& trainLabels,
                        const std::vector<std::string>& files,
-                       const std::vector<std::string>& labels, ValidationSet& set) {
+                       const std::vector<std::string>& labels, ValidationSet& set,
+                       bool againstNet) {
     set = ValidationSet{};
     if (!trainClasses(trainFile, trainLabels, set.run)) return false;
     // Every file checked whole, with its classes, before any pattern is recognised.
@@ -376,7 +446,11 @@ bool prepareValidation(const std::string& trainFile, const std::string& trainLab
         const std::string& file = files[f];
         PatternStream stream;
         if (!stream.open(file)) return false;
-        if (stream.count() > 0 && !inputPatternsFit(file, stream.width(), stream.height())) {
+        const int width = stream.width();
+        const int height = stream.height();
+        if (stream.count() > 0 &&
+            !(againstNet ? inputPatternsFit(file, width, height)
+                         : trainPatternsFit(file, width, height, trainFile))) {
             return false;
         }
         std::vector<int> expected;
@@ -401,7 +475,7 @@ bool prepareValidation(const std::string& trainFile, const std::string& trainLab
 
 bool scoreValidation(const ValidationSet& set, ClassScore& score) {
     score = ClassScore(set.run.classes.count());
-    return scoreSet(set, score, false, [](int, int, const PatternAnswer&) {});
+    return scoreSet(set, score, false, recognizeEach, [](int, int, const PatternAnswer&) {});
 }
 
 // ---------------------------------------------------------------- evaluate
@@ -415,19 +489,26 @@ int evaluateCommand(const std::vector<std::string>& args) {
     if (!reason.empty()) return evaluateUsage(reason);
 
     if (!startEngine({"", options.train, ""}, options.seed)) return EXIT_FAILED;
-    if (loadNetFile(options.net) != 0) return EXIT_FAILED;
-    if (!outputCellsMatch(options.net, options.train)) return EXIT_FAILED;
+    if (options.nearest) {
+        if (trainSet.count == 0) {
+            say(options.train + " holds no train patterns for the nearest-neighbour baseline");
+            return EXIT_FAILED;
+        }
+    } else {
+        if (loadNetFile(options.net) != 0) return EXIT_FAILED;
+        if (!outputCellsMatch(options.net, options.train)) return EXIT_FAILED;
+    }
     ValidationSet set;
     if (!prepareValidation(options.train, options.trainLabels, options.inputs, options.inputLabels,
-                           set)) {
+                           set, !options.nearest)) {
         return EXIT_FAILED;
     }
     const RunClasses& run = set.run;
 
     OutputsFile outputs;
-    if (!outputs.begin(options.outputs, net.modules[netDefinition.numModules].planes)) {
-        return EXIT_FAILED;
-    }
+    const int columns =
+        options.nearest ? trainSet.count : net.modules[netDefinition.numModules].planes;
+    if (!outputs.begin(options.outputs, columns, options.nearest)) return EXIT_FAILED;
     ClassScore score(run.classes.count());
     long pattern = 0;
     auto row = [&](int file, int index, const PatternAnswer& answer) {
@@ -435,7 +516,10 @@ int evaluateCommand(const std::vector<std::string>& args) {
         outputs.row(pattern++, file, index, run.classes.names[static_cast<size_t>(expected)],
                     answer, run);
     };
-    if (!scoreSet(set, score, outputs.wanted(), row)) return EXIT_FAILED;
+    if (!scoreSet(set, score, outputs.wanted(), options.nearest ? nearestEach : recognizeEach,
+                  row)) {
+        return EXIT_FAILED;
+    }
     if (outputs.finish(true) != 0) return EXIT_FAILED;
 
     const int n = score.patterns;

@@ -87,15 +87,21 @@ struct ValidationSet {
 // Checks the files of a validation set against the net and the train set now loaded: the
 // train classes (`trainLabels`, or the labels beside `trainFile`), each file whole, its sizes,
 // its labels (`labels[f]` when given, else beside it) or, without them, a count that is a
-// multiple of the train patterns. False after the message.
+// multiple of the train patterns. The sizes are those RECOGNIZE checks, or with `againstNet`
+// false (the nearest-neighbour baseline, which uses no net) the train patterns' width and
+// height. False after the message.
 bool prepareValidation(const std::string& trainFile, const std::string& trainLabels,
                        const std::vector<std::string>& files,
-                       const std::vector<std::string>& labels, ValidationSet& set);
+                       const std::vector<std::string>& labels, ValidationSet& set,
+                       bool againstNet = true);
 // Recognises every pattern of the set with the net as it is and scores it by class; false after
 // the reading error when a file changed since it was checked.
 bool scoreValidation(const ValidationSet& set, ClassScore& score);
 
-// `dorv-batch evaluate`: `args` starts with "evaluate". The exit status.
+// `dorv-batch evaluate`: `args` starts with "evaluate". With `--nearest` in place of `--net`
+// the answers are those of the nearest-neighbour baseline: each pattern gets the class of the
+// train pattern at the fewest differing cells (the first on a tie), scored as the net's are.
+// The exit status.
 int evaluateCommand(const std::vector<std::string>& args);
 
 // `dorv-batch recognize` with labels or --outputs, after start-up, the net and the checks: one

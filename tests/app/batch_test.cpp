@@ -416,7 +416,7 @@ TEST(BatchProgram, HelpAndVersionGoToStandardOutput) {
         {{"recognize", "--help"},
          "usage: dorv-batch recognize --net N.NET --train T.PTT --input I.PTT [--seed S]"},
         {{"evaluate", "--help"},
-         "usage: dorv-batch evaluate --net N.NET --train T.PTT --input I.PTT [--input I2.PTT ...]"},
+         "usage: dorv-batch evaluate (--net N.NET | --nearest) --train T.PTT --input I.PTT"},
         {{"sweep", "--help"},
          "usage: dorv-batch sweep --ndf F.NDF --train T.PTT --input I.PTT --out SWEEP.CSV"},
     };
