@@ -26,10 +26,12 @@ echo "input mnist-val.ptt (100 other digits, 10 per class; chance is 10 %)"
   --tests "${DEMO_TESTS:-5}" --epochs "${DEMO_EPOCHS:-2}" --seed "${DEMO_SEED:-1994}" \
   --log MNIST.LOG --best MNIST.NET
 echo
-echo "The best net on mnist-test.ptt (100 digits it has never seen):"
-# The answers pattern by pattern are left out; the score and the table follow them.
-"$batch" recognize --net MNIST.NET --train mnist-train.ptt --input mnist-test.ptt \
-  --confusion TEST.CSV | grep -Ev '^[0-9]+ -?[0-9]+$'
+echo "The best net on mnist-test.ptt (100 digits it has never seen), scored by class from the"
+echo "label files beside the pattern files, then the same digits by their nearest prototype:"
+"$batch" evaluate --net MNIST.NET --train mnist-train.ptt --input mnist-test.ptt \
+  --confusion TEST.CSV
+echo
+"$batch" evaluate --nearest --train mnist-train.ptt --input mnist-test.ptt
 echo
 echo "---- the logbook MNIST.LOG ----"
 tr -d '\r' < MNIST.LOG

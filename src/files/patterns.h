@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
-constexpr int MAX_PATTERNS = 100;        // patterns a set can hold
+constexpr int MAX_PATTERNS = 100;  // patterns a set can hold
+// Patterns a file's 16-bit count can announce: dorv-batch reads such files a part at a time
+// (evaluate, sweep --validate) and dorv-ptt writes them; a set of the window holds MAX_PATTERNS.
+constexpr int MAX_PATTERN_FILE_COUNT = 65535;
 constexpr int MAX_PATTERN_WIDTH = 64;    // widest pattern a file may declare
 constexpr int MAX_PATTERN_HEIGHT = 255;  // H is one byte
 constexpr int PATTERN_HEADER_BYTES = 7;  // "ptt", W, H, P low, P high

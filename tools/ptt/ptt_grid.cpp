@@ -43,7 +43,7 @@ static std::string checkOnePattern(const CellGrid& grid, size_t index) {
     return "";
 }
 
-std::string checkPatternSet(const std::vector<CellGrid>& patterns) {
+std::string checkPatternSet(const std::vector<CellGrid>& patterns, int most) {
     if (patterns.empty()) return "no patterns";
     for (size_t i = 0; i < patterns.size(); ++i) {
         std::string fault = checkOnePattern(patterns[i], i);
@@ -58,9 +58,9 @@ std::string checkPatternSet(const std::vector<CellGrid>& patterns) {
                    "; all patterns of a file must have one size";
         }
     }
-    if (patterns.size() > MAX_PATTERNS) {
+    if (patterns.size() > static_cast<size_t>(most)) {
         return std::to_string(patterns.size()) + " patterns; a pattern file holds at most " +
-               std::to_string(MAX_PATTERNS);
+               std::to_string(most);
     }
     return "";
 }

@@ -21,9 +21,9 @@ CellGrid makeCellGrid(int width, int height);
 bool gridCell(const CellGrid& grid, int x, int y);
 void setGridCell(CellGrid& grid, int x, int y, bool set);
 
-// Empty when the patterns make a valid pattern file, else one line saying why not (no
-// patterns, too many, too wide or tall, sizes that differ).
-std::string checkPatternSet(const std::vector<CellGrid>& patterns);
+// Empty when the patterns make a valid pattern file of at most `most` patterns, else one line
+// saying why not (no patterns, too many, too wide or tall, sizes that differ).
+std::string checkPatternSet(const std::vector<CellGrid>& patterns, int most = MAX_PATTERNS);
 
 // The grids as pattern records: set cells set bits, every other bit (the padding) clear.
 std::vector<Pattern> gridsAsPatterns(const std::vector<CellGrid>& grids);

@@ -243,7 +243,7 @@ static std::string importOptionConflict(const ImportOptions& import) {
 // Writes the pattern file and its label file; a label file only after its patterns.
 static int writeLabelledPatterns(const std::string& target, const LabelledPatterns& set,
                                  std::ostream& out, std::ostream& err) {
-    const std::string fault = checkPatternSet(set.grids);
+    const std::string fault = checkPatternSet(set.grids, MAX_PATTERN_FILE_COUNT);
     if (!fault.empty()) return refuse(err, fault);
     std::string error;
     const std::string labels = labelFileText(set.labels);
@@ -262,6 +262,10 @@ static int writeLabelledPatterns(const std::string& target, const LabelledPatter
         << " of " << set.grids[0].width << " x " << set.grids[0].height << " cells, "
         << classes.size() << " class" << (classes.size() == 1 ? "" : "es") << "; labels in "
         << labelPath << "\n";
+    if (set.grids.size() > static_cast<size_t>(MAX_PATTERNS)) {
+        out << "note: the window and the Tester read at most " << MAX_PATTERNS
+            << " patterns a file; dorv-batch evaluate and sweep --validate read them all\n";
+    }
     return 0;
 }
 
@@ -289,10 +293,15 @@ static int importCommand(const std::vector<std::string>& args, std::ostream& out
 static bool readLabelledPatternFile(const std::string& path, LabelledPatterns& set,
                                     std::string& error) {
     std::string bytes;
-    if (!readWholeFile(path, MAX_PATTERN_FILE_BYTES + 1, bytes, error)) return false;
+    const size_t largest =
+        patternFileBytes(MAX_PATTERN_WIDTH, MAX_PATTERN_HEIGHT, MAX_PATTERN_FILE_COUNT);
+    if (!readWholeFile(path, largest + 1, bytes, error)) return false;
     const DecodedPatternFile decoded = decodePatternFile(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    const std::string fault = describeFault(decoded);
+    // More patterns than a set of the window holds is no fault here, when the file is whole.
+    const bool wholeLargeFile = decoded.fault == PATTERN_FILE_TOO_MANY && decoded.complete &&
+                                decoded.storedChecksum == decoded.computedChecksum;
+    const std::string fault = wholeLargeFile ? "" : describeFault(decoded);
     if (!fault.empty()) {
         error = path + ": " + fault;
         return false;

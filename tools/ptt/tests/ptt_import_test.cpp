@@ -315,17 +315,6 @@ TEST(PttImport, RefusedSetsLeaveNoFiles) {
          {"s.csv", "--classes", "7"},
          1,
          "no image of class '7'"},
-        {"more than a pattern file holds",
-         {{"s.csv",
-           [] {
-               std::string rows;
-               for (int i = 0; i < 101; ++i)
-                   rows += "1,0,0,0,0\n";
-               return rows;
-           }()}},
-         {"s.csv"},
-         1,
-         "at most 100"},
         {"a margin leaving no room",
          {{"s.csv", "1,0,0,0,0\n"}},
          {"s.csv", "--fit", "4x4", "--margin", "2"},
@@ -351,6 +340,26 @@ TEST(PttImport, RefusedSetsLeaveNoFiles) {
         EXPECT_FALSE(fs::exists(dir.file("OUT.PTT")));
         EXPECT_FALSE(fs::exists(dir.file("OUT.labels")));
     }
+}
+
+// A set larger than the window's 100 patterns goes into one file, with a note, and pick reads it
+// back whole: the batch tools read such files a part at a time.
+TEST(PttImport, LargeSetsGoIntoOneFile) {
+    Scratch dir;
+    std::string rows;
+    for (int i = 0; i < 250; ++i)
+        rows += std::to_string(i % 5) + (i % 2 ? ",1,0,0,1\n" : ",0,1,1,0\n");
+    writeBytes(dir.file("s.csv"), rows);
+    const ToolRun run = runTool({"import", dir.file("BIG.PTT"), dir.file("s.csv")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("250 patterns"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("read at most 100"), std::string::npos) << run.out;
+    const std::string bytes = readBytes(dir.file("BIG.PTT"));
+    ASSERT_GT(bytes.size(), 7u);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[5]) + 256 * static_cast<uint8_t>(bytes[6]), 250);
+    const ToolRun pick = runTool({"pick", dir.file("P.PTT"), dir.file("BIG.PTT")});
+    EXPECT_EQ(pick.status, 0) << pick.err;
+    EXPECT_NE(pick.out.find("5 patterns"), std::string::npos) << pick.out;
 }
 
 // Packed data is unpacked only up to the bound: a small file cannot make a huge allocation.
