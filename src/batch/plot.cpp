@@ -12,6 +12,9 @@
 
 namespace {
 
+// What the plot shows (the key and the title name it).
+std::string plottedFigure = "Average +";
+
 // Standard VGA colours.
 constexpr int BLUE = 1;
 constexpr int LIGHT_GREY = 7;
@@ -158,7 +161,7 @@ void lines(const std::string& name, const std::map<double, Cell>& cells) {
         fill(xOf(v) - 2, axis.y(cell.mean()) - 2, xOf(v) + 2, axis.y(cell.mean()) + 2, LIGHT_RED);
     // The key, above the plot on the right.
     fill(RIGHT - 330, TOP - 18, RIGHT - 310, TOP - 17, BLUE);
-    text(RIGHT - 304, TOP - 17, LEFT_TEXT, CENTER_TEXT, 4, BLACK, "Average +");
+    text(RIGHT - 304, TOP - 17, LEFT_TEXT, CENTER_TEXT, 4, BLACK, plottedFigure);
     setColour(DARK_GREY);
     line(RIGHT - 190, TOP - 23, RIGHT - 190, TOP - 12);
     line(RIGHT - 193, TOP - 23, RIGHT - 187, TOP - 23);
@@ -298,7 +301,8 @@ void scatter(const std::string& xName, const std::string& yName,
 }  // namespace
 
 bool drawSweepPlot(const std::string& path, const std::vector<int>& varied,
-                   const std::vector<PlotRow>& rows) {
+                   const std::vector<PlotRow>& rows, const std::string& figure) {
+    plottedFigure = figure;
     if (!graphicsModeOpen() && openGraphicsMode() != 0) {
         std::fprintf(stderr, "dorv-batch: no drawing surface for %s\n", path.c_str());
         return false;
@@ -317,7 +321,7 @@ bool drawSweepPlot(const std::string& path, const std::vector<int>& varied,
             ++cell.count;
         }
         text(SCREEN_WIDTH / 2, 22, CENTER_TEXT, CENTER_TEXT, 6, BLACK,
-             "Average + (%) over " + xName);
+             plottedFigure + " (%) over " + xName);
         if (!cells.empty()) lines(xName, cells);
         setColour(BLACK);
         rectangle(LEFT, TOP, RIGHT, BOTTOM);
@@ -330,7 +334,7 @@ bool drawSweepPlot(const std::string& path, const std::vector<int>& varied,
             ++cell.count;
         }
         text(SCREEN_WIDTH / 2, 22, CENTER_TEXT, CENTER_TEXT, 6, BLACK,
-             "Average + (%) over " + xName + " and " + yName);
+             plottedFigure + " (%) over " + xName + " and " + yName);
         // A grid gives a few values on each axis; random draws many, placed by value.
         std::set<double> xs;
         std::set<double> ys;

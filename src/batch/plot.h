@@ -15,9 +15,10 @@ struct PlotRow {
 };
 
 // Draws the rows over the `varied` parameters (one or two) into `path`; false after a message
-// when the file cannot be written.
+// when the file cannot be written. `figure` names what averageCorrect holds: the Tester's
+// Average +, or with --validate the validation set's correct percentage the points are ranked by.
 bool drawSweepPlot(const std::string& path, const std::vector<int>& varied,
-                   const std::vector<PlotRow>& rows);
+                   const std::vector<PlotRow>& rows, const std::string& figure = "Average +");
 
 // Writes the drawing surface to `path` as a PNG through the program's safe save: the old file
 // stays whole until the new one is complete. False after the file message ("I can't open" when

@@ -1191,11 +1191,16 @@ int SweepCoordinator::finish() {
                 p.value[setting.parameter] = point.value[setting.parameter];
             p.averageCorrect = row.averageCorrect;
             p.sdCorrect = row.sdCorrect;
+            if (validField >= 0) {  // the figure the points are ranked by
+                p.averageCorrect = static_cast<float>(rowValidation(row, validField).first);
+                p.sdCorrect = rowValidation(row, validField + 2).second;
+            }
             plotRows.push_back(p);
         }
         std::vector<int> varied;
         variedParameters(plan_.grid, &varied);
-        if (!drawSweepPlot(plan_.plotPath, varied, plotRows)) status = EXIT_FAILED;
+        const std::string figure = validField >= 0 ? "Validation +" : "Average +";
+        if (!drawSweepPlot(plan_.plotPath, varied, plotRows, figure)) status = EXIT_FAILED;
     }
     return status;
 }
