@@ -23,6 +23,7 @@
 #include "panels/explorer_panel.h"
 #include "panels/help_viewer.h"
 #include "panels/network_window.h"
+#include "panels/tester_panel.h"
 #include "platform/pty.h"
 #include "platform/textscreen.h"
 #include "screen_support.h"
@@ -344,6 +345,14 @@ TEST_F(TypedElsewhere, ExplorerPanelThenTheShellFromTheMenu) {
     const std::string script = std::string("move 300 400\nwait 20\n") + TYPED +
                                screentest::chooseMenu(screentest::DOS_MENU, 0);
     EXPECT_FALSE(leaked(script, [] { runExplorer(); }));
+}
+
+TEST_F(TypedElsewhere, TesterPanelThenTheShellFromTheMenu) {
+    const std::string script = screentest::chooseMenu(screentest::OPERATING_MENU, 1) +
+                               "move 300 400\nwait 20\n" + TYPED +
+                               screentest::chooseMenu(screentest::DOS_MENU, 0);
+    EXPECT_FALSE(leaked(script, [] { runExplorer(); }));
+    EXPECT_EQ(activePanel(), drawTesterPanel) << "the shell was opened from the Tester";
 }
 
 TEST_F(TypedElsewhere, HelpViewerAndFileDialog) {
