@@ -256,7 +256,8 @@ inline void excitationRegion(int planes, const SLayerGeometry& geometry, const f
 }
 
 void sPlanesRows(const SLayerGeometry& geometry, const float* source, const float* masks,
-                 const float* b, int count, float r, const float* v, int y0, int y1, float* out) {
+                 const float* b, int count, float r, const float* v, int y0, int y1, float* out,
+                 float* kept) {
     const int side = geometry.side;
     const int sourceSide = geometry.sourceSide;
     const int mask = geometry.maskSide;
@@ -298,6 +299,10 @@ void sPlanesRows(const SLayerGeometry& geometry, const float* source, const floa
                     const float* e = sums + p * CHUNK_CELLS + (y - ya) * sourceSide;
                     const float* vRow = v + static_cast<size_t>(y) * side;
                     float* cells = out + (p0 + p) * outStride + static_cast<size_t>(y) * side;
+                    if (kept != nullptr) {
+                        std::copy(e, e + whole,
+                                  kept + (p0 + p) * outStride + static_cast<size_t>(y) * side);
+                    }
                     coverRow(
                         whole, [&](int x) { sOutputVector(e + x, rb, vRow + x, r, cells + x); },
                         [&](int x) { cells[x] = sOutputCell(e[x], rb, vRow[x], r); });
@@ -321,6 +326,29 @@ void sPlanesRows(const SLayerGeometry& geometry, const float* source, const floa
             float* cells = out + p * outStride + static_cast<size_t>(y) * side;
             for (int x = x0; x < side; ++x)
                 cells[x] = sOutputCell(row[x - x0], rb, vRow[x], r);
+            if (kept != nullptr) {
+                std::copy(row, row + (side - x0),
+                          kept + p * outStride + static_cast<size_t>(y) * side + x0);
+            }
+        }
+    }
+}
+
+void sOutputRows(int side, const float* e, const float* b, int count, float r, const float* v,
+                 int y0, int y1, float* out) {
+    const size_t planeStride = static_cast<size_t>(side) * side;
+    const double rd = r;
+    const double ratio = rd / (1.0 + rd);
+    for (int p = 0; p < count; ++p) {
+        const double rb = ratio * static_cast<double>(b[p]);
+        for (int y = y0; y < y1; ++y) {
+            const size_t row = p * planeStride + static_cast<size_t>(y) * side;
+            const float* eRow = e + row;
+            const float* vRow = v + static_cast<size_t>(y) * side;
+            float* cells = out + row;
+            coverRow(
+                side, [&](int x) { sOutputVector(eRow + x, rb, vRow + x, r, cells + x); },
+                [&](int x) { cells[x] = sOutputCell(eRow[x], rb, vRow[x], r); });
         }
     }
 }

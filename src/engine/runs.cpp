@@ -9,6 +9,7 @@
 #include "engine/learning.h"
 #include "engine/listings.h"
 #include "engine/net.h"
+#include "engine/parallel.h"
 #include "engine/random.h"
 #include "engine/recognition.h"
 #include "engine/run_clock.h"
@@ -23,8 +24,74 @@ uint32_t runStartTicks = 0;
 
 namespace {
 
+const PatternSet& netInputSet() {
+    return explorerState.netInput <= TRAIN_FILE ? trainSet : inputSet;
+}
+
 int netInputPatternCount() {
-    return explorerState.netInput <= TRAIN_FILE ? trainSet.count : inputSet.count;
+    return netInputSet().count;
+}
+
+void reportModuleProgress(int i, int total) {
+    reportRunProgress(RUN_MODULE, i, total);
+}
+
+// True when patterns [0, n) of the set all fit the input layer, so that none of them would be
+// refused with the size message.
+bool everyPatternFits(const PatternSet& set, int n) {
+    const int side = netDefinition.planeSize[0];
+    if (side != net.inputSide || n > MAX_PATTERNS) return false;
+    for (int p = 0; p < n; ++p) {
+        if (set.patterns[p].width != side || set.patterns[p].height < side) return false;
+    }
+    return true;
+}
+
+// Patterns [first, n) of the set recognised side by side on the worker threads. As they
+// complete, in order, this thread goes through each as recognisePattern would have: its
+// number, each module with the keyboard looked at after each of its planes, the same again for
+// each r the decision tried, its answer stored and shown. So the run reports and polls exactly
+// as the sequential one, and an Escape cancels at the same point of the same pattern (result
+// 1; its answer is not stored). The window's cells end with those of the last pattern.
+int recogniseSideBySide(const PatternSet& set, int first, int n) {
+    const int modules = netDefinition.numModules;
+    RecognitionResults results;
+    int reported = first;
+    bool cancelled = false;
+    const auto polls = [](int count) {
+        for (int i = 0; i < count; ++i) {
+            if (escapeAmongWaitingKeys()) return true;
+        }
+        return false;
+    };
+    const auto replay = [&] {
+        while (!cancelled && reported < n && patternDone(results, reported - first)) {
+            const size_t index = static_cast<size_t>(reported - first);
+            explorerState.currentPattern = static_cast<int16_t>(reported);
+            reportRunProgress(RUN_PATTERN, reported + 1);
+            for (int i = 1; i <= modules && !cancelled; ++i) {
+                reportModuleProgress(i, modules);
+                cancelled = polls(2 * net.modules[i].planes);
+            }
+            for (int t = 0; t < results.tries[index] && !cancelled; ++t)
+                cancelled = polls(2 * net.modules[modules].planes);
+            if (cancelled) break;
+            if (reported < IDENTIFICATION_COUNT) identifications[reported] = results.answers[index];
+            reportRunProgress(RUN_NET_INPUT);
+            ++reported;
+        }
+        return cancelled;
+    };
+    const Cells cells = netCells();
+    SideBySideOptions options;
+    options.lastCellsInto = &cells;
+    options.between = replay;
+    recognisePatterns(
+        netDefinition, net,
+        std::span<const Pattern>(set.patterns.data() + first, static_cast<size_t>(n - first)),
+        results, options);
+    replay();
+    return cancelled ? 1 : 0;
 }
 
 // Starts a run's clocks (outside a series, whose clocks run from its start).
@@ -33,10 +100,6 @@ void startRunClocks() {
     runStartSeconds = calendarSeconds32();
     runStartTicks = readClockTicks();
     estimatedRunSeconds = 0;
-}
-
-void reportModuleProgress(int i, int total) {
-    reportRunProgress(RUN_MODULE, i, total);
 }
 
 int32_t clampToInt32(int64_t value) {
@@ -144,15 +207,25 @@ int recogniseFile() {
     recognitionRunning = true;
     reportRunProgress(RUN_RECOGNITION_OPENS, 0, n);
     startRunClocks();
+    // The first pattern alone (its layers shared by the threads), for the estimate; the others
+    // side by side when there are threads to share them.
+    const bool sideBySide = workerThreads() > 1 && n > 2 && everyPatternFits(netInputSet(), n);
     for (int p = 0; p < n; ++p) {
-        explorerState.currentPattern = static_cast<int16_t>(p);
-        reportRunProgress(RUN_PATTERN, p + 1);
-        if (recognisePattern() != 0) {
+        bool cancelled = false;
+        if (sideBySide && p == 1) {
+            cancelled = recogniseSideBySide(netInputSet(), p, n) != 0;
+        } else {
+            explorerState.currentPattern = static_cast<int16_t>(p);
+            reportRunProgress(RUN_PATTERN, p + 1);
+            cancelled = recognisePattern() != 0;
+        }
+        if (cancelled) {
             reportRunProgress(RUN_CLOSES);
             resumeListings();
             recognitionRunning = false;
             return 1;
         }
+        if (sideBySide && p == 1) break;
         if (!testerRunning && p == 0) {
             const int64_t one = elapsedHundredths(runStartTicks, readClockTicks());
             estimatedRunSeconds = clampToInt32(one * n / 100 + 1);

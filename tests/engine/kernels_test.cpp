@@ -100,15 +100,22 @@ TEST_F(Kernels, SLayerFastMatchesReferenceBitForBit) {
             for (int parts = 1; parts <= 3; ++parts) {
                 SCOPED_TRACE(testing::Message() << vectorSetName(set) << ", " << parts << " parts");
                 std::vector<float> v(cells(c.side), -1.0f), fast(expected.size(), -1.0f);
+                std::vector<float> kept(expected.size(), -1.0f), fromKept(expected.size(), -1.0f);
                 inShares(c.side, parts, [&](int y0, int y1) {
                     sInhibitionRows(geometry, source.data(), g, y0, y1, v.data());
                 });
                 inShares(c.side, parts, [&](int y0, int y1) {
                     sPlanesRows(geometry, source.data(), masks.data(), b.data(), c.planes, r,
-                                v.data(), y0, y1, fast.data());
+                                v.data(), y0, y1, fast.data(), kept.data());
+                });
+                // The output again from the kept sums, as the decision's search computes it.
+                inShares(c.side, parts, [&](int y0, int y1) {
+                    sOutputRows(c.side, kept.data(), b.data(), c.planes, r, v.data(), y0, y1,
+                                fromKept.data());
                 });
                 EXPECT_TRUE(sameBits(expectedV.data(), v.data(), v.size())) << "v";
                 EXPECT_TRUE(sameBits(expected.data(), fast.data(), fast.size())) << "S-cells";
+                EXPECT_TRUE(sameBits(expected.data(), fromKept.data(), fast.size())) << "kept";
             }
         }
     }
@@ -325,7 +332,7 @@ TEST_F(ForwardPass, SameBitsWithEveryThreadCountAndInstructionSet) {
 }
 
 // Escape seen after the first plane of a layer: that plane is new and the computation stops;
-// the planes beyond the block of planes computed together with it keep their old values.
+// every later plane keeps its old values, though the threads computed the planes together.
 TEST_F(ForwardPass, EscapeStopsTheLayerAfterTheCurrentPlane) {
     buildNet({{1, 12, 1}, {40, 10, 3}, {40, 8, 3}, {2, 6, 3}, {2, 1, 6}});
     std::mt19937 random(9);
@@ -343,7 +350,7 @@ TEST_F(ForwardPass, EscapeStopsTheLayerAfterTheCurrentPlane) {
         EXPECT_EQ(layer == 0 ? computeSLayer(1) : computeCLayer(1), 1);
         EXPECT_FALSE(keyboardHit());
         EXPECT_TRUE(sameBits(computed.data(), cells.data(), plane)) << "layer " << layer;
-        for (size_t i = cells.size() - plane; i < cells.size(); ++i)
+        for (size_t i = plane; i < cells.size(); ++i)
             ASSERT_EQ(cells[i], -3.0f) << "layer " << layer << " cell " << i;
         net.modules[1].sCells = sCells;  // the C-layer reads the whole S-layer
     }
