@@ -253,12 +253,14 @@ int computeCLayerOn(const NetDefinition& definition, const Net& weights, const C
     const float d = cGain(geometry);
     float* v = planeOf(cells.scratch->inhibition, planeCells(side));
     const float alpha = definition.alpha;
-    // Chunks of one plane times shares of the rows.
+    // Chunks of one plane times shares of the rows; planes narrower than the widest vectors
+    // (the output layers) in chunks of 16, which the kernels compute side by side.
     const int64_t terms =
         int64_t{side} * side * module.planes * geometry.maskSide * geometry.maskSide;
+    const int planesPerChunk = side * side < 16 ? 16 : 1;
     return computePlanes(
         module.planes, side, listing, control.keys, "C",
-        [&](int k) { return cells.cPlane(weights, m, k); }, Share{1, terms}, control,
+        [&](int k) { return cells.cPlane(weights, m, k); }, Share{planesPerChunk, terms}, control,
         cells.scratch->staging,
         [&](int y0, int y1) { cInhibitionRows(geometry, sCells, d, y0, y1, v); },
         [&](int k0, int count, float* out, int y0, int y1) {

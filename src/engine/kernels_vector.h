@@ -455,6 +455,48 @@ void cInhibitionRows(const CLayerGeometry& geometry, const float* sCells, float 
 }
 
 // ---------------------------------------------------------------- C-layer
+// Planes whose rows are narrower than a vector (the output layers): each lane one plane, at one
+// cell at a time, the terms in the formula's order (dy, dx). Groups of LANES planes, the last
+// group ending at `count` (it may do a few planes again, to the same bits).
+inline void cPlanesAcross(const CLayerGeometry& geometry, const float* sCells, int count, float d,
+                          float alpha, const float* v, int y0, int y1, float* out) {
+    const int side = geometry.side;
+    const int sourceSide = geometry.sourceSide;
+    const int mask = geometry.maskSide;
+    const size_t planeStride = static_cast<size_t>(sourceSide) * sourceSide;
+    const size_t outStride = static_cast<size_t>(side) * side;
+    for (int p0 = 0; p0 < count; p0 += LANES) {
+        const int first = std::min(p0, count - LANES);
+        for (int y = y0; y < y1; ++y) {
+            const int rows = windowExtent(y, mask, sourceSide);
+            for (int x = 0; x < side; ++x) {
+                const int columns = windowExtent(x, mask, sourceSide);
+                Vector acc = Vector{};
+                for (int dy = 0; dy < rows; ++dy) {
+                    const float* corner =
+                        sCells + first * planeStride + static_cast<size_t>(y + dy) * sourceSide + x;
+                    for (int dx = 0; dx < columns; ++dx) {
+                        Vector u;
+                        for (int lane = 0; lane < LANES; ++lane)
+                            u[lane] = corner[lane * planeStride + dx];
+                        acc = acc + d * u;
+                    }
+                }
+                alignas(64) float e[LANES];
+                alignas(64) float vCell[LANES];
+                alignas(64) float cell[LANES];
+                storeVector(e, acc);
+                for (int lane = 0; lane < LANES; ++lane)
+                    vCell[lane] = v[static_cast<size_t>(y) * side + x];
+                cOutputVector(e, vCell, alpha, cell);
+                for (int lane = 0; lane < LANES; ++lane)
+                    out[(first + lane) * outStride + static_cast<size_t>(y) * side + x] =
+                        cell[lane];
+            }
+        }
+    }
+}
+
 void cPlanesRows(const CLayerGeometry& geometry, const float* sCells, int count, float d,
                  float alpha, const float* v, int y0, int y1, float* out) {
     const int side = geometry.side;
@@ -462,6 +504,11 @@ void cPlanesRows(const CLayerGeometry& geometry, const float* sCells, int count,
     const size_t planeStride = static_cast<size_t>(sourceSide) * sourceSide;
     const size_t outStride = static_cast<size_t>(side) * side;
     const int whole = wholeExtent(side, sourceSide, geometry.maskSide);
+    // Planes whose every chunk would be narrower than a vector: side by side.
+    if ((side - 1) * sourceSide + whole < LANES && count >= LANES) {
+        cPlanesAcross(geometry, sCells, count, d, alpha, v, y0, y1, out);
+        return;
+    }
     float sums[CHUNK_CELLS];
     for (int p = 0; p < count; ++p) {
         const float* own = sCells + p * planeStride;

@@ -29,13 +29,15 @@ struct LayerCase {
 // Unclipped, clipped at the edge, masks larger than the source, layers larger than the source,
 // 1 x 1 planes, odd sides, the sizes of the large benchmark structure, and regions that the
 // fast kernels cover with register blocks of every width, overlapping blocks, blocks of fewer
-// planes than a register block, and padded chunks of several rows.
+// planes than a register block, padded chunks of several rows, and output layers whose planes
+// the C-cells' kernels take side by side.
 const LayerCase CASES[] = {
     {1, 8, 3, 6, 1},    {3, 9, 3, 9, 5},    {2, 5, 7, 5, 2},   {4, 4, 5, 7, 3},
     {1, 1, 1, 1, 1},    {5, 3, 2, 1, 4},    {2, 6, 1, 11, 7},  {3, 17, 4, 16, 6},
     {2, 64, 7, 58, 9},  {6, 30, 5, 33, 8},  {1, 12, 12, 3, 2}, {7, 2, 3, 64, 3},
     {3, 23, 5, 19, 5},  {2, 41, 3, 39, 6},  {5, 13, 1, 13, 1}, {24, 54, 5, 50, 8},
     {40, 38, 7, 32, 3}, {10, 32, 32, 1, 4}, {1, 64, 1, 64, 4}, {2, 11, 4, 9, 8},
+    {20, 9, 9, 1, 2},   {17, 5, 4, 3, 2},
 };
 
 std::vector<float> randomArray(size_t count, std::mt19937& random, float high) {
