@@ -175,7 +175,8 @@ int sLayer(const NetDefinition& definition, const Net& weights, const Cells& cel
     float* kept =
         keep ? planeOf(scratch.keptExcitation, module.planes * planeCells(side)) : nullptr;
     float* v = planeOf(keep ? scratch.keptInhibition : scratch.inhibition, planeCells(side));
-    // Chunks of four planes (the kernels' register block) times shares of the rows.
+    // Chunks of twelve planes (a multiple of every kernel register block) times shares of the
+    // rows.
     const int64_t terms = int64_t{side} * side * module.planes * geometry.inputPlanes *
                           geometry.maskSide * geometry.maskSide;
     const float* masks = module.excitatory.data();
@@ -184,7 +185,7 @@ int sLayer(const NetDefinition& definition, const Net& weights, const Cells& cel
     const size_t cellsPerPlane = planeCells(side);
     const int result = computePlanes(
         module.planes, side, listing, control.keys, "S",
-        [&](int k) { return cells.sPlane(weights, m, k); }, Share{4, terms}, control,
+        [&](int k) { return cells.sPlane(weights, m, k); }, Share{12, terms}, control,
         scratch.staging, [&](int y0, int y1) { sInhibitionRows(geometry, source, g, y0, y1, v); },
         [&](int k0, int count, float* out, int y0, int y1) {
             sPlanesRows(geometry, source, masks + k0 * maskStride, module.inhibitory.data() + k0,

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -45,7 +46,7 @@ constexpr int SUM_VECTORS = 4;
 #pragma GCC target("avx512f")
 namespace avx512 {
 constexpr int LANES = 16;
-constexpr int S_PLANES = 4;
+constexpr int S_PLANES = 6;
 constexpr int S_VECTORS = 4;
 constexpr int SUM_VECTORS = 4;
 #include "engine/kernels_vector.h"

@@ -200,31 +200,34 @@ inline int vectorStarts(int rows, int whole, int sourceSide, int n, int* starts)
 }
 
 // The excitation of P planes for V vectors of cells of a chunk, vector v from padded cell
-// starts[v]: origin is the chunk's first source cell; masks [p][kappa][dy][dx], maskStride
-// apart; e [p][i], CHUNK_CELLS apart. Every term costs V loads and P broadcasts for P * V
-// products and sums.
+// starts[v]: origin is the chunk's first source cell; weights [kappa][dy][dx][p], the P planes'
+// weights of each term side by side; e [p][i], CHUNK_CELLS apart. Every term costs V loads and
+// P broadcasts (all from one pointer, so the addresses stay in registers) for P * V products
+// and sums.
 template <int P, int V>
-inline void excitationBlock(const SLayerGeometry& geometry, const float* origin, const float* masks,
-                            size_t maskStride, const int* starts, float* e) {
+inline void excitationBlock(const SLayerGeometry& geometry, const float* origin,
+                            const float* weights, const int* starts, float* e) {
     const int sourceSide = geometry.sourceSide;
     const int mask = geometry.maskSide;
     const size_t planeStride = static_cast<size_t>(sourceSide) * sourceSide;
+    int offsets[V];
+    for (int v = 0; v < V; ++v)
+        offsets[v] = starts[v];
     Vector acc[P][V];
     for (int p = 0; p < P; ++p)
         for (int v = 0; v < V; ++v)
             acc[p][v] = Vector{};
+    const float* w = weights;
     for (int kappa = 0; kappa < geometry.inputPlanes; ++kappa) {
         const float* plane = origin + kappa * planeStride;
-        const float* weights = masks + static_cast<size_t>(kappa) * mask * mask;
         for (int dy = 0; dy < mask; ++dy) {
             const float* row = plane + static_cast<size_t>(dy) * sourceSide;
-            const float* rowWeights = weights + dy * mask;
-            for (int dx = 0; dx < mask; ++dx) {
+            for (int dx = 0; dx < mask; ++dx, w += P) {
                 Vector u[V];
                 for (int v = 0; v < V; ++v)
-                    u[v] = loadVector(row + dx + starts[v]);
+                    u[v] = loadVector(row + dx + offsets[v]);
                 for (int p = 0; p < P; ++p) {
-                    const float a = rowWeights[p * maskStride + dx];
+                    const float a = w[p];
                     for (int v = 0; v < V; ++v)
                         acc[p][v] = acc[p][v] + a * u[v];
                 }
@@ -234,6 +237,18 @@ inline void excitationBlock(const SLayerGeometry& geometry, const float* origin,
     for (int p = 0; p < P; ++p)
         for (int v = 0; v < V; ++v)
             storeVector(e + p * CHUNK_CELLS + starts[v], acc[p][v]);
+}
+
+// The weights of P planes (masks [p][term], maskStride apart) with each term's P weights side by
+// side, in a buffer of this thread.
+template <int P>
+inline const float* interleavedWeights(const float* masks, size_t maskStride) {
+    thread_local std::vector<float> interleaved;
+    interleaved.resize(P * maskStride);
+    for (size_t term = 0; term < maskStride; ++term)
+        for (int p = 0; p < P; ++p)
+            interleaved[term * P + p] = masks[p * maskStride + term];
+    return interleaved.data();
 }
 
 // The excitation of `planes` (at most P) planes for the vectors starting at starts[0 .. count).
@@ -246,8 +261,9 @@ inline void excitationRegion(int planes, const SLayerGeometry& geometry, const f
             excitationRegion<P - 1>(planes, geometry, origin, masks, maskStride, starts, count, e);
         return;
     }
+    const float* weights = interleavedWeights<P>(masks, maskStride);
     auto block = [&]<int V>(int i) {
-        excitationBlock<P, V>(geometry, origin, masks, maskStride, starts + i, e);
+        excitationBlock<P, V>(geometry, origin, weights, starts + i, e);
     };
     int i = 0;
     for (; i + S_VECTORS <= count; i += S_VECTORS)
