@@ -56,3 +56,11 @@ void PatternCells::copyTo(const Net& shape, const Cells& target) const {
     kept.keptExcitation = scratch_.keptExcitation;
     kept.keptInhibition = scratch_.keptInhibition;
 }
+
+void copyCells(const Net& shape, const Cells& from, const Cells& to, int modules) {
+    std::copy_n(from.input, shape.input.size(), to.input);
+    for (int m = 1; m <= modules && m <= MAX_MODULES; ++m) {
+        std::copy_n(from.s[m], shape.modules[m].sCells.size(), to.s[m]);
+        std::copy_n(from.c[m], shape.modules[m].cCells.size(), to.c[m]);
+    }
+}

@@ -65,5 +65,9 @@ private:
     CellScratch scratch_;
 };
 
+// Copies the input plane and the S- and C-cells of modules 1 .. `modules` from one cell set to
+// another of the same shape.
+void copyCells(const Net& shape, const Cells& from, const Cells& to, int modules);
+
 // Drops the kept sums of the window's cells (their weights or the cells below them changed).
 void forgetKeptSums();

@@ -313,6 +313,29 @@ float vCellForSLayerOn(const Net& weights, const Cells& cells, int m, int y, int
     return std::sqrt(w);
 }
 
+void computePatternsSideBySide(const NetDefinition& definition, const Net& weights,
+                               std::span<const Pattern> patterns, int upTo,
+                               const std::function<void(int p, const Cells& cells)>& done) {
+    const int threads = workerThreads();
+    std::vector<PatternCells> sets(static_cast<size_t>(threads));
+    for (PatternCells& set : sets)
+        set.shapeFor(weights);
+    const PassControl control{false, false, 1};
+    auto job = [&](int p) {
+        const int thread = std::min(workerIndex(), threads - 1);
+        const Cells cells = sets[static_cast<size_t>(thread)].cells();
+        if (!presentPatternTo(patterns[static_cast<size_t>(p)], weights, cells)) return;
+        for (int m = 1; m <= upTo; ++m)
+            computeModuleOn(definition, weights, cells, m, control);
+        done(p, cells);
+    };
+    const int n = static_cast<int>(patterns.size());
+    for (int first = 0; first < n; first += MAX_CHUNKS) {
+        auto batch = [&](int chunk) { job(first + chunk); };
+        runShares(threads, std::min(MAX_CHUNKS, n - first), batch);
+    }
+}
+
 // ---------------------------------------------------------------- the window's
 PassControl windowPassControl() {
     return PassControl{true, true, workerThreads()};

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 
 #include "engine/cells.h"
 #include "engine/net.h"
@@ -54,6 +56,15 @@ int recomputeModuleWithR(const NetDefinition& definition, const Net& weights, co
 // (m = 0: the input layer) of `cells` starts at (y, x) with R rows and Q columns.
 float vCellForSLayerOn(const Net& weights, const Cells& cells, int m, int y, int x, int rows,
                        int columns);
+
+// Computes many patterns side by side with one shared net: each pattern of `patterns` is put in
+// a cell set of its own (one per thread) and computed through modules 1 .. upTo, then
+// done(p, cells) is called on the thread that computed it. The threads (workerThreads) take
+// whole patterns, in order, from a shared counter as they come free. A pattern that does not fit
+// the input layer is left out (done is not called for it).
+void computePatternsSideBySide(const NetDefinition& definition, const Net& weights,
+                               std::span<const Pattern> patterns, int upTo,
+                               const std::function<void(int p, const Cells& cells)>& done);
 
 // ---------------------------------------------------------------- the window's
 // Copies the current pattern of the set selected by 'Net input' onto the input plane; a pattern

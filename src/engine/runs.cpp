@@ -106,15 +106,80 @@ int32_t clampToInt32(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-// One epoch of module m over every train pattern; 1 when cancelled.
-int trainEpoch(int m, int epoch, uint32_t moduleStart) {
+// The train patterns' cells below the module being trained, computed side by side: the modules
+// below it do not learn while it does, so each pattern's cells there are the same in every
+// step. For each pattern the C-layer module - 1, and every cell below the module of the last
+// pattern (what the sequential steps leave in the window's cells).
+struct CellsBelow {
+    int module = 0;                         // the module whose input they are; 0: none yet
+    std::vector<std::vector<float>> input;  // per pattern: the C-layer of module - 1
+    PatternCells last;
+};
+
+// The cells below module m of train patterns [1, P) (pattern 0's come from its sequential step,
+// whose cells the window holds).
+void computeCellsBelow(int m, CellsBelow& below) {
     const int patterns = trainSet.count;
+    below.input.assign(static_cast<size_t>(patterns), {});
+    below.input[0] = net.modules[m - 1].cCells;
+    below.last.shapeFor(net);
+    const Cells last = below.last.cells();
+    computePatternsSideBySide(
+        netDefinition, net,
+        std::span<const Pattern>(trainSet.patterns.data() + 1, static_cast<size_t>(patterns - 1)),
+        m - 1, [&](int p, const Cells& cells) {
+            const size_t size = net.modules[m - 1].cCells.size();
+            below.input[static_cast<size_t>(p + 1)].assign(cells.c[m - 1], cells.c[m - 1] + size);
+            if (p + 1 == patterns - 1) copyCells(net, cells, last, m - 1);
+        });
+    below.module = m;
+}
+
+// trainStep for train pattern p of module m with the cells below m taken from `below`: it
+// reports the modules below and looks at the keyboard after each of their planes as their
+// computation would, so the step polls and reports as trainStep does.
+int trainStepFromBelow(int m, int p, CellsBelow& below) {
+    suspendListings();
+    for (int i = 1; i < m; ++i) {
+        if (trainingRunning || testerRunning) reportModuleProgress(i, m);
+        for (int plane = 0; plane < 2 * net.modules[i].planes; ++plane) {
+            if (escapeAmongWaitingKeys()) {
+                resumeListings();
+                return 1;
+            }
+        }
+    }
+    if (p == trainSet.count - 1) {
+        copyCells(net, below.last.cells(), netCells(), m - 1);
+    } else {
+        const std::vector<float>& input = below.input[static_cast<size_t>(p)];
+        std::copy(input.begin(), input.end(), net.modules[m - 1].cCells.begin());
+    }
+    forgetKeptSums();
+    if (trainingRunning || testerRunning) reportModuleProgress(m, m);
+    if (computeModule(m) != 0) return 1;
+    if (learnModule(m) != 0) {
+        resumeListings();
+        return 1;
+    }
+    resumeListings();
+    return 0;
+}
+
+// One epoch of module m over every train pattern; 1 when cancelled. From module 2 on, with
+// threads to share them, the cells below m are computed side by side once for the module (after
+// the first step, which sets the estimate) and every step computes only module m.
+int trainEpoch(int m, int epoch, uint32_t moduleStart, CellsBelow& below) {
+    const int patterns = trainSet.count;
+    const bool sideBySide =
+        m >= 2 && workerThreads() > 1 && patterns > 2 && everyPatternFits(trainSet, patterns);
     for (int p = 0; p < patterns; ++p) {
         explorerState.currentPattern = static_cast<int16_t>(p);
         reportRunProgress(RUN_PATTERN, p + 1);
         presentPattern();
         reportRunProgress(RUN_NET_INPUT);
-        if (trainStep() != 0) return 1;
+        const bool fromBelow = sideBySide && below.module == m;
+        if ((fromBelow ? trainStepFromBelow(m, p, below) : trainStep()) != 0) return 1;
         const uint32_t now = readClockTicks();
         if (p == 0 && epoch == 0) {
             const int32_t one = elapsedHundredths(moduleStart, now);
@@ -124,6 +189,7 @@ int trainEpoch(int m, int epoch, uint32_t moduleStart) {
             }
             reportRunProgress(RUN_ESTIMATE);
         }
+        if (sideBySide && !fromBelow && p == 0) computeCellsBelow(m, below);
     }
     return 0;
 }
@@ -163,6 +229,7 @@ int trainNet() {
     reportRunProgress(RUN_TRAINING_OPENS, 0, trainSet.count);
     startRunClocks();
     uint32_t moduleStart = runStartTicks;
+    CellsBelow below;
     trainingRunning = true;
     explorerState.currentModule = 1;
     while (explorerState.currentModule <= modules) {
@@ -170,7 +237,7 @@ int trainNet() {
         reportRunProgress(RUN_TRAINED_MODULE, m);
         for (int epoch = 0; epoch < explorerState.epochs; ++epoch) {
             reportRunProgress(RUN_EPOCH, epoch + 1);
-            if (trainEpoch(m, epoch, moduleStart) != 0) {
+            if (trainEpoch(m, epoch, moduleStart, below) != 0) {
                 reportRunProgress(RUN_CLOSES);
                 trainingRunning = false;
                 return 1;

@@ -228,6 +228,63 @@ TEST_F(Runs, SideBySideFileRecognitionEqualsTheSequentialRun) {
     setWorkerThreads(kept);
 }
 
+// trainNet on 1 to 4 threads, on three modules with clipped windows: from module 2 on the cells
+// below it are computed side by side, and the run leaves the bytes of the sequential one (the
+// weights, every cell, the progress and the keyboard polls); an Escape near the end stops it at the
+// same step with the same weights.
+TEST_F(Runs, SideBySideTrainingEqualsTheSequentialRun) {
+    buildNet({{1, 8, 1}, {6, 8, 3}, {6, 8, 3}, {6, 6, 3}, {6, 6, 3}, {3, 4, 3}, {3, 1, 4}});
+    windowProgress = engineCallbacks.progress;
+    engineCallbacks.progress = recordProgress;
+    const int kept = workerThreads();
+    std::vector<uint8_t> first, firstCancelled;
+    for (int threads = 1; threads <= 4; ++threads) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        setWorkerThreads(threads);
+        const auto state = [](uint64_t polls, bool withCells) {
+            std::vector<uint8_t> bytes;
+            const auto append = [&bytes](const void* data, size_t size) {
+                const auto* from = static_cast<const uint8_t*>(data);
+                bytes.insert(bytes.end(), from, from + size);
+            };
+            if (withCells) append(net.input.data(), net.input.size() * sizeof(float));
+            for (int m = 1; m <= 3; ++m) {
+                for (const auto* values : {&net.modules[m].sCells, &net.modules[m].cCells}) {
+                    if (withCells) append(values->data(), values->size() * sizeof(float));
+                }
+                for (const auto* values : {&net.modules[m].excitatory, &net.modules[m].inhibitory})
+                    append(values->data(), values->size() * sizeof(float));
+            }
+            for (const std::vector<int>& event : progressSeen)
+                append(event.data(), event.size() * sizeof(int));
+            append(&polls, sizeof polls);
+            append(&explorerState.currentModule, sizeof explorerState.currentModule);
+            append(&explorerState.currentPattern, sizeof explorerState.currentPattern);
+            return bytes;
+        };
+        seedRandom(4321);
+        progressSeen.clear();
+        uint64_t polls = 0;  // the virtual time at the end: one per keyboard poll
+        ASSERT_EQ(trainWithScript("wait 100000000\nkey 65\n", polls), 0);
+        clearScript();
+        const std::vector<uint8_t> bytes = state(polls, true);
+        if (threads == 1) first = bytes;
+        EXPECT_TRUE(bytes == first);
+        // Escape a few polls before the end: in module 3, in the last epoch.
+        seedRandom(4321);
+        progressSeen.clear();
+        uint64_t endMs = 0;
+        EXPECT_EQ(trainWithScript("wait " + std::to_string(polls - 5) + "\nkey 27\n", endMs), 1);
+        clearScript();
+        EXPECT_EQ(explorerState.currentModule, 3);
+        const std::vector<uint8_t> cancelled = state(0, false);
+        if (threads == 1) firstCancelled = cancelled;
+        EXPECT_TRUE(cancelled == firstCancelled);
+    }
+    engineCallbacks.progress = windowProgress;
+    setWorkerThreads(kept);
+}
+
 TEST_F(Runs, CancelledRecognitionKeepsTheStatistics) {
     recognitionStats.lastCorrect = 42.0f;
     explorerState.netInput = INPUT_FILE;
