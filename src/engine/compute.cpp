@@ -196,9 +196,38 @@ int sLayer(const NetDefinition& definition, const Net& weights, const Cells& cel
     return result;
 }
 
-// The S-cells' output of module m for r from the kept sums.
-int sOutputFromKept(const NetDefinition& definition, const Net& weights, const Cells& cells, int m,
-                    float r, const PassControl& control) {
+// The inhibition of the C-cells of module m accumulated plane by plane as the S-planes come:
+// for a C-layer of a few cells (the output layers) the sums over all S-planes are one long chain
+// of additions per cell, which then runs beside the S-cells' output instead of after it. Each
+// cell's terms are added in the order of cInhibitionRows (plane, dy, dx), so the bits are its.
+struct CInhibitionChain {
+    int side = 0;        // C-layer side
+    int sourceSide = 0;  // S-layer side
+    int mask = 0;        // C-mask side
+    float dPrime = 0.0f;
+    float sums[16] = {};
+
+    void addPlane(const float* plane) {
+        for (int y = 0; y < side; ++y) {
+            const int rows = windowExtent(y, mask, sourceSide);
+            for (int x = 0; x < side; ++x) {
+                const int columns = windowExtent(x, mask, sourceSide);
+                float sum = sums[y * side + x];
+                for (int dy = 0; dy < rows; ++dy) {
+                    const float* row = plane + static_cast<size_t>(y + dy) * sourceSide + x;
+                    for (int dx = 0; dx < columns; ++dx)
+                        sum = sum + dPrime * row[dx];
+                }
+                sums[y * side + x] = sum;
+            }
+        }
+    }
+};
+
+// The S-cells' output of module m for r from the kept sums; with `chain`, each plane's terms
+// are added to it as soon as the plane is computed (the planes then go in order on one thread).
+int sOutputFromKept(const Net& weights, const Cells& cells, int m, float r,
+                    const PassControl& control, CInhibitionChain* chain) {
     const ModuleStorage& module = weights.modules[m];
     const int side = module.sSide;
     const bool listing = control.listings && sPlaneListingActive();
@@ -207,15 +236,54 @@ int sOutputFromKept(const NetDefinition& definition, const Net& weights, const C
     const float* e = scratch.keptExcitation.data();
     const float* v = scratch.keptInhibition.data();
     const size_t cellsPerPlane = planeCells(side);
-    (void)definition;
+    PassControl own = control;
+    if (chain != nullptr) own.threads = 1;
     return computePlanes(
         module.planes, side, listing, control.keys, "S",
         [&](int k) { return cells.sPlane(weights, m, k); },
-        Share{4, int64_t{side} * side * module.planes * 8}, control, scratch.staging,
-        [](int, int) {},
+        Share{12, int64_t{side} * side * module.planes * 8}, own, scratch.staging, [](int, int) {},
         [&](int k0, int count, float* out, int y0, int y1) {
             sOutputRows(side, e + k0 * cellsPerPlane, module.inhibitory.data() + k0, count, r, v,
                         y0, y1, out);
+            if (chain == nullptr) return;
+            for (int p = 0; p < count; ++p)
+                chain->addPlane(out + p * cellsPerPlane);
+        });
+}
+
+// The C-layer of module m; with `presetV` its inhibition plane is taken as given.
+int cLayer(const NetDefinition& definition, const Net& weights, const Cells& cells, int m,
+           const PassControl& control, const float* presetV) {
+    if (!isModule(definition, m)) return 0;
+    const ModuleStorage& module = weights.modules[m];
+    const CLayerGeometry geometry = cLayerGeometry(definition, weights, m);
+    const int side = geometry.side;
+    const size_t sourceCells = planeCells(geometry.sourceSide);
+    const bool listing = control.listings && cPlaneListingActive();
+    if (listing) listLayerBanner("UC", m);
+    cellsChangedAt(cells, m);
+    const float* sCells = cells.s[m];
+    const float d = cGain(geometry);
+    float* v = planeOf(cells.scratch->inhibition, planeCells(side));
+    const float alpha = definition.alpha;
+    // Chunks of one plane times shares of the rows; planes narrower than the widest vectors
+    // (the output layers) in chunks of 16, which the kernels compute side by side.
+    const int64_t terms =
+        int64_t{side} * side * module.planes * geometry.maskSide * geometry.maskSide;
+    const int planesPerChunk = side * side < 16 ? 16 : 1;
+    return computePlanes(
+        module.planes, side, listing, control.keys, "C",
+        [&](int k) { return cells.cPlane(weights, m, k); }, Share{planesPerChunk, terms}, control,
+        cells.scratch->staging,
+        [&](int y0, int y1) {
+            if (presetV != nullptr) {
+                std::copy(presetV + y0 * side, presetV + y1 * side, v + y0 * side);
+            } else {
+                cInhibitionRows(geometry, sCells, d, y0, y1, v);
+            }
+        },
+        [&](int k0, int count, float* out, int y0, int y1) {
+            cPlanesRows(geometry, sCells + k0 * sourceCells, count, d, alpha, v, y0, y1, out);
         });
 }
 
@@ -242,31 +310,7 @@ int computeSLayerOn(const NetDefinition& definition, const Net& weights, const C
 
 int computeCLayerOn(const NetDefinition& definition, const Net& weights, const Cells& cells, int m,
                     const PassControl& control) {
-    if (!isModule(definition, m)) return 0;
-    const ModuleStorage& module = weights.modules[m];
-    const CLayerGeometry geometry = cLayerGeometry(definition, weights, m);
-    const int side = geometry.side;
-    const size_t sourceCells = planeCells(geometry.sourceSide);
-    const bool listing = control.listings && cPlaneListingActive();
-    if (listing) listLayerBanner("UC", m);
-    cellsChangedAt(cells, m);
-    const float* sCells = cells.s[m];
-    const float d = cGain(geometry);
-    float* v = planeOf(cells.scratch->inhibition, planeCells(side));
-    const float alpha = definition.alpha;
-    // Chunks of one plane times shares of the rows; planes narrower than the widest vectors
-    // (the output layers) in chunks of 16, which the kernels compute side by side.
-    const int64_t terms =
-        int64_t{side} * side * module.planes * geometry.maskSide * geometry.maskSide;
-    const int planesPerChunk = side * side < 16 ? 16 : 1;
-    return computePlanes(
-        module.planes, side, listing, control.keys, "C",
-        [&](int k) { return cells.cPlane(weights, m, k); }, Share{planesPerChunk, terms}, control,
-        cells.scratch->staging,
-        [&](int y0, int y1) { cInhibitionRows(geometry, sCells, d, y0, y1, v); },
-        [&](int k0, int count, float* out, int y0, int y1) {
-            cPlanesRows(geometry, sCells + k0 * sourceCells, count, d, alpha, v, y0, y1, out);
-        });
+    return cLayer(definition, weights, cells, m, control, nullptr);
 }
 
 int computeModuleOn(const NetDefinition& definition, const Net& weights, const Cells& cells, int m,
@@ -286,9 +330,28 @@ int recomputeModuleWithR(const NetDefinition& definition, const Net& weights, co
     const size_t keptCells =
         static_cast<size_t>(weights.modules[m].planes) * planeCells(weights.modules[m].sSide);
     const bool kept = scratch.keptModule == m && scratch.keptExcitation.size() >= keptCells;
-    const int sCancelled = kept ? sOutputFromKept(definition, weights, cells, m, r, control)
-                                : sLayer(definition, weights, cells, m, r, control, true);
-    if (sCancelled != 0 || computeCLayerOn(definition, weights, cells, m, control) != 0) {
+    if (!kept) {
+        if (sLayer(definition, weights, cells, m, r, control, true) != 0 ||
+            computeCLayerOn(definition, weights, cells, m, control) != 0) {
+            if (control.listings) resumeListings();
+            return 1;
+        }
+        return 0;
+    }
+    // A C-layer of a few cells: its inhibition goes along with the S-cells.
+    const CLayerGeometry geometry = cLayerGeometry(definition, weights, m);
+    CInhibitionChain chain{geometry.side, geometry.sourceSide, geometry.maskSide, cGain(geometry)};
+    const bool chained = geometry.side * geometry.side <= 16;
+    if (sOutputFromKept(weights, cells, m, r, control, chained ? &chain : nullptr) != 0) {
+        if (control.listings) resumeListings();
+        return 1;
+    }
+    float v[16];
+    if (chained) {
+        for (int c = 0; c < geometry.side * geometry.side; ++c)
+            v[c] = chain.sums[c] / static_cast<float>(geometry.planes);
+    }
+    if (cLayer(definition, weights, cells, m, control, chained ? v : nullptr) != 0) {
         if (control.listings) resumeListings();
         return 1;
     }

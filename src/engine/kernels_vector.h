@@ -352,20 +352,20 @@ void sPlanesRows(const SLayerGeometry& geometry, const float* source, const floa
 
 void sOutputRows(int side, const float* e, const float* b, int count, float r, const float* v,
                  int y0, int y1, float* out) {
+    // Rows [y0, y1) of a plane are consecutive cells in e, v and out alike: one run.
     const size_t planeStride = static_cast<size_t>(side) * side;
+    const size_t first = static_cast<size_t>(y0) * side;
+    const int n = (y1 - y0) * side;
     const double rd = r;
     const double ratio = rd / (1.0 + rd);
+    const float* vRun = v + first;
     for (int p = 0; p < count; ++p) {
         const double rb = ratio * static_cast<double>(b[p]);
-        for (int y = y0; y < y1; ++y) {
-            const size_t row = p * planeStride + static_cast<size_t>(y) * side;
-            const float* eRow = e + row;
-            const float* vRow = v + static_cast<size_t>(y) * side;
-            float* cells = out + row;
-            coverRow(
-                side, [&](int x) { sOutputVector(eRow + x, rb, vRow + x, r, cells + x); },
-                [&](int x) { cells[x] = sOutputCell(eRow[x], rb, vRow[x], r); });
-        }
+        const float* eRun = e + p * planeStride + first;
+        float* cells = out + p * planeStride + first;
+        coverRow(
+            n, [&](int x) { sOutputVector(eRun + x, rb, vRun + x, r, cells + x); },
+            [&](int x) { cells[x] = sOutputCell(eRun[x], rb, vRun[x], r); });
     }
 }
 
