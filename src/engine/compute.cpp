@@ -379,6 +379,7 @@ float vCellForSLayerOn(const Net& weights, const Cells& cells, int m, int y, int
 void computePatternsSideBySide(const NetDefinition& definition, const Net& weights,
                                std::span<const Pattern> patterns, int upTo,
                                const std::function<void(int p, const Cells& cells)>& done) {
+    vectorSetInUse();  // the kernels chosen before the threads call them
     const int threads = workerThreads();
     std::vector<PatternCells> sets(static_cast<size_t>(threads));
     for (PatternCells& set : sets)

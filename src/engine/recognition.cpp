@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/compute.h"
+#include "engine/kernels.h"
 #include "engine/net.h"
 #include "engine/parallel.h"
 #include "engine/work_state.h"
@@ -155,6 +156,7 @@ int recognisePatterns(const NetDefinition& definition, const Net& weights,
     results.outputs.assign(static_cast<size_t>(n) * static_cast<size_t>(results.outputCells), 0.0f);
     results.done.assign(static_cast<size_t>(n), 0);
     // One cell set per thread; the threads take whole patterns, so a pattern stays on one.
+    vectorSetInUse();  // the kernels chosen before the threads call them
     const int threads = workerThreads();
     std::vector<PatternCells> sets(static_cast<size_t>(threads));
     for (PatternCells& set : sets)
