@@ -13,9 +13,6 @@
 struct CellScratch {
     // The inhibition plane of the layer being computed, shared by its planes.
     std::vector<float> inhibition;
-    // The planes of a layer computed by the window's pass before they go into the cells one by
-    // one, each after the keyboard was looked at for the one before.
-    std::vector<float> staging;
     // The r-independent sums of the S-cells of module `keptModule` from its last computation:
     // e [k][y][x] and v [y][x]. The decision's search over r recomputes only what depends on
     // r from them. keptModule is 0 when nothing is kept (no S-layer of the last module computed

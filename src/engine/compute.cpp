@@ -2,8 +2,11 @@
 #include "engine/compute.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "engine/callbacks.h"
@@ -117,44 +120,81 @@ int afterPlane(bool listing, bool keys, const float* plane, int side) {
     return keys && escapeAmongWaitingKeys() ? 1 : 0;
 }
 
+// Waits a moment for another thread (a few pauses, then giving the processor away).
+void briefWait(int& turns) {
+    if (++turns < 256) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    } else {
+        std::this_thread::yield();
+    }
+}
+
 // The planes of one layer (plane(k) gives plane k; the planes are consecutive): shared(y0, y1)
-// computes rows [y0, y1) of what all planes share, before any plane; compute(k0, count, out, y0,
-// y1) fills rows [y0, y1) of `count` planes from k0 in out [p][y][x]. All planes go out to the
-// threads as one job of chunks. When the keyboard is looked at, they are computed into the
-// staging planes and then go into the cells one at a time in order, each followed by the
-// keyboard, so a cancel leaves the planes after the current one as they were. With an active
-// listing the planes are computed one at a time, each listed with its pause.
+// computes rows [y0, y1) of what all planes share; compute(k0, count, out, y0, y1) fills rows
+// [y0, y1) of `count` planes from k0 in out [p][y][x], after the shared rows it reads.
+//
+// The keyboard is looked at first, once for each plane as the computation after each plane would
+// (an Escape at plane k's look leaves only planes 0 .. k to compute, the later ones as they
+// were: the cells and the looks are those of the plane-by-plane computation). Then all planes go
+// out to the threads as one job of chunks (plane groups times row shares); the first chunk of a
+// row share computes its shared rows, so no thread waits for a whole phase. With an active
+// listing the planes go one at a time, each listed with its pause, then the keyboard.
 template <typename PlaneOf, typename Shared, typename Compute>
 int computePlanes(int planes, int side, bool listing, bool keys, const char* kind, PlaneOf plane,
-                  Share share, const PassControl& control, std::vector<float>& staging,
-                  Shared shared, Compute compute) {
+                  Share share, const PassControl& control, Shared shared, Compute compute) {
     const size_t cells = planeCells(side);
-    const int block = listing ? 1 : planes;
-    const bool staged = keys && !listing && planes > 1;
     const int threads = threadsFor(share.terms, control);
-    shareItems(threads, side, shared);
-    for (int k0 = 0; k0 < planes; k0 += block) {
-        const int count = std::min(block, planes - k0);
-        float* out = staged ? planeOf(staging, count * cells) : plane(k0);
-        const int groups = (count + share.planes - 1) / share.planes;
-        const int rowShares =
-            threads == 1 ? 1
-                         : std::clamp((threads * CHUNKS_PER_THREAD + groups - 1) / groups, 1, side);
-        auto job = [&](int chunk) {
-            const int p0 = chunk / rowShares * share.planes;
-            const int p1 = std::min(count, p0 + share.planes);
-            const PartRange rows = partOf(side, chunk % rowShares, rowShares);
-            if (rows.first < rows.end)
-                compute(k0 + p0, p1 - p0, out + p0 * cells, rows.first, rows.end);
-        };
-        runShares(threads, groups * rowShares, job);
-        for (int k = k0; k < k0 + count; ++k) {
-            if (staged) std::copy_n(out + (k - k0) * cells, cells, plane(k));
-            if (listing) listPlaneHeading(kind, k);
-            if (afterPlane(listing, keys, plane(k), side) != 0) return 1;
+    if (listing) {
+        shareItems(threads, side, shared);
+        for (int k = 0; k < planes; ++k) {
+            compute(k, 1, plane(k), 0, side);
+            listPlaneHeading(kind, k);
+            if (afterPlane(true, keys, plane(k), side) != 0) return 1;
+        }
+        return 0;
+    }
+    int count = planes;
+    int result = 0;
+    for (int k = 0; keys && k < planes; ++k) {
+        if (escapeAmongWaitingKeys()) {
+            count = k + 1;
+            result = 1;
+            break;
         }
     }
-    return 0;
+    float* out = plane(0);
+    if (threads == 1) {
+        shared(0, side);
+        compute(0, count, out, 0, side);
+        return result;
+    }
+    const int groups = (count + share.planes - 1) / share.planes;
+    const int rowShares = std::clamp((threads * CHUNKS_PER_THREAD + groups - 1) / groups, 1, side);
+    // Per row share: 0 not begun, 1 being computed, 2 done.
+    std::array<std::atomic<int>, MAX_KERNEL_SIDE> sharedState;
+    for (int r = 0; r < rowShares; ++r)
+        sharedState[static_cast<size_t>(r)].store(0, std::memory_order_relaxed);
+    auto job = [&](int chunk) {
+        const int p0 = chunk / rowShares * share.planes;
+        const int p1 = std::min(count, p0 + share.planes);
+        const int rowShare = chunk % rowShares;
+        const PartRange rows = partOf(side, rowShare, rowShares);
+        if (rows.first >= rows.end) return;
+        std::atomic<int>& state = sharedState[static_cast<size_t>(rowShare)];
+        int expected = 0;
+        if (state.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) {
+            shared(rows.first, rows.end);
+            state.store(2, std::memory_order_release);
+        } else {
+            for (int turns = 0; state.load(std::memory_order_acquire) != 2;)
+                briefWait(turns);
+        }
+        compute(p0, p1 - p0, out + p0 * cells, rows.first, rows.end);
+    };
+    runShares(threads, groups * rowShares, job);
+    return result;
 }
 
 // The S-layer of module m with selectivity r; with `keep`, its sums e and v are kept in the
@@ -186,7 +226,7 @@ int sLayer(const NetDefinition& definition, const Net& weights, const Cells& cel
     const int result = computePlanes(
         module.planes, side, listing, control.keys, "S",
         [&](int k) { return cells.sPlane(weights, m, k); }, Share{12, terms}, control,
-        scratch.staging, [&](int y0, int y1) { sInhibitionRows(geometry, source, g, y0, y1, v); },
+        [&](int y0, int y1) { sInhibitionRows(geometry, source, g, y0, y1, v); },
         [&](int k0, int count, float* out, int y0, int y1) {
             sPlanesRows(geometry, source, masks + k0 * maskStride, module.inhibitory.data() + k0,
                         count, r, v, y0, y1, out,
@@ -241,7 +281,7 @@ int sOutputFromKept(const Net& weights, const Cells& cells, int m, float r,
     return computePlanes(
         module.planes, side, listing, control.keys, "S",
         [&](int k) { return cells.sPlane(weights, m, k); },
-        Share{12, int64_t{side} * side * module.planes * 8}, own, scratch.staging, [](int, int) {},
+        Share{12, int64_t{side} * side * module.planes * 8}, own, [](int, int) {},
         [&](int k0, int count, float* out, int y0, int y1) {
             sOutputRows(side, e + k0 * cellsPerPlane, module.inhibitory.data() + k0, count, r, v,
                         y0, y1, out);
@@ -274,7 +314,6 @@ int cLayer(const NetDefinition& definition, const Net& weights, const Cells& cel
     return computePlanes(
         module.planes, side, listing, control.keys, "C",
         [&](int k) { return cells.cPlane(weights, m, k); }, Share{planesPerChunk, terms}, control,
-        cells.scratch->staging,
         [&](int y0, int y1) {
             if (presetV != nullptr) {
                 std::copy(presetV + y0 * side, presetV + y1 * side, v + y0 * side);
