@@ -170,8 +170,11 @@ int computePlanes(int planes, int side, bool listing, bool keys, const char* kin
         compute(0, count, out, 0, side);
         return result;
     }
+    // Enough chunks for every thread, and enough row shares that the shared rows (for a C-layer
+    // as much work as its planes) are spread over the threads too.
     const int groups = (count + share.planes - 1) / share.planes;
-    const int rowShares = std::clamp((threads * CHUNKS_PER_THREAD + groups - 1) / groups, 1, side);
+    const int rowShares = std::clamp(
+        std::max((threads * CHUNKS_PER_THREAD + groups - 1) / groups, threads * 4), 1, side);
     // Per row share: 0 not begun, 1 being computed, 2 done.
     std::array<std::atomic<int>, MAX_KERNEL_SIDE> sharedState;
     for (int r = 0; r < rowShares; ++r)

@@ -6,7 +6,12 @@
 // cells are not read unless `cells` are they) and the cells it computes into (cells.h), so
 // several cell sets can share one set of weights. The functions without those arguments are the
 // window's: they pass the global definition, net and cells, honour the listing switches and look
-// at the keyboard between planes (Escape cancels: result 1).
+// at the keyboard once for every plane (Escape cancels: result 1).
+//
+// A layer's planes are computed together by the threads; the keyboard is looked at for each of
+// them first, in order, and an Escape at plane k's look leaves only planes 0 .. k computed: the
+// cells and the number of looks are those of a plane-by-plane computation that looks after each
+// plane. With an active listing the planes go one at a time, each listed and paused after.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +26,7 @@ struct Pattern;
 // What a computation does besides its cells.
 struct PassControl {
     bool listings = false;  // write the S- and C-plane listings when they are active, with pauses
-    bool keys = false;      // look at the keyboard after every plane; Escape cancels
+    bool keys = false;      // look at the keyboard once for every plane; Escape cancels
     int threads = 1;        // threads that may share a layer (large layers only)
 };
 
