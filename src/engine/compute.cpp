@@ -171,10 +171,14 @@ int computePlanes(int planes, int side, bool listing, bool keys, const char* kin
         return result;
     }
     // Enough chunks for every thread, and enough row shares that the shared rows (for a C-layer
-    // as much work as its planes) are spread over the threads too.
+    // as much work as its planes) are spread over the threads too; but a share of at least 32
+    // cells, which the kernels cover with whole vectors (narrower shares fall back to one cell
+    // at a time).
     const int groups = (count + share.planes - 1) / share.planes;
-    const int rowShares = std::clamp(
-        std::max((threads * CHUNKS_PER_THREAD + groups - 1) / groups, threads * 4), 1, side);
+    const int minimumRows = (32 + side - 1) / side;
+    const int rowShares =
+        std::clamp(std::max((threads * CHUNKS_PER_THREAD + groups - 1) / groups, threads * 4), 1,
+                   std::max(1, side / minimumRows));
     // Per row share: 0 not begun, 1 being computed, 2 done.
     std::array<std::atomic<int>, MAX_KERNEL_SIDE> sharedState;
     for (int r = 0; r < rowShares; ++r)
