@@ -1,5 +1,7 @@
-// Engine benchmarks on a large structure: a 64 x 64 input and four modules (the shape of
-// bench/make_large_case.sh), random weights, decision parameter 0.
+// Engine benchmarks on two structures: the large one (a 64 x 64 input and four modules, the
+// shape of bench/make_large_case.sh, decision parameter 0) and one of 100 outputs (a 28 x 28
+// input, two modules of 100 planes in each layer, S-masks 5 and C-masks 9, decision parameter
+// 16), random weights.
 //
 // Every benchmark reports its time, the single-precision operations it does per second (every
 // product, sum, quotient and root of the formulas counts as one; the h and t of each cell,
@@ -11,7 +13,12 @@
 // widest vectors the processor offers, on one thread and on two, over the processor time the
 // threads get (so other programs running at the same time do not lower it).
 //
-// Sections: the structure; the peak; the figures; layers; whole pattern; learning.
+// The whole-file recognition and the forward pass are also measured with a busy loop running on
+// one more thread (another program on one core): with two engine threads they should stay
+// faster than with one.
+//
+// Sections: the structures; the peak; the figures; layers; whole pattern; 100 outputs; whole
+// file; learning.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -36,7 +43,7 @@
 
 namespace {
 
-// ---------------------------------------------------------------- the structure
+// ---------------------------------------------------------------- the structures
 struct Layer {
     int planes, side, mask;
 };
@@ -45,6 +52,18 @@ const Layer LARGE[] = {{1, 64, 1},  {24, 58, 7}, {24, 54, 5}, {32, 50, 5}, {32, 
                        {40, 42, 5}, {40, 38, 5}, {10, 32, 7}, {10, 1, 32}};
 constexpr int MODULES = 4;
 constexpr int PATTERNS = 10;
+constexpr int INPUT_PATTERNS = 60;
+// 100 outputs: S-masks 5, C-masks 9.
+const Layer OUTPUTS100[] = {{1, 28, 1}, {100, 24, 5}, {100, 13, 9}, {100, 9, 5}, {100, 1, 9}};
+
+struct Structure {
+    const Layer* layers;
+    int modules;
+    int decision;
+    float alpha;
+};
+const Structure LARGE_NET{LARGE, MODULES, 0, 0.01f};
+const Structure NET100{OUTPUTS100, 2, 16, 0.01f};
 
 void setLayer(int layer, const Layer& shape) {
     netDefinition.planeNumber[layer] = static_cast<int16_t>(shape.planes);
@@ -54,48 +73,56 @@ void setLayer(int layer, const Layer& shape) {
     netDefinition.maskSizeSquared[layer] = static_cast<int16_t>(shape.mask * shape.mask);
 }
 
-// Random 64 x 64 patterns with about a third of their cells set.
-void makePatterns() {
-    std::mt19937 random(1994);
-    std::bernoulli_distribution set(0.33);
-    trainSet.count = PATTERNS;
-    for (int i = 0; i < PATTERNS; ++i) {
-        Pattern& pattern = trainSet.patterns[i];
-        pattern.width = pattern.height = 64;
-        pattern.bits.assign(static_cast<size_t>(patternBytes(64, 64)), 0);
-        for (int bit = 0; bit < 64 * 64; ++bit) {
-            if (set(random)) pattern.bits[bit / 8] |= static_cast<uint8_t>(0x80u >> (bit % 8));
+// `count` random patterns of side `side` with about a third of their cells set.
+void makePatterns(PatternSet& set, int count, int side, unsigned seed) {
+    std::mt19937 random(seed);
+    std::bernoulli_distribution on(0.33);
+    set.count = static_cast<int16_t>(count);
+    for (int i = 0; i < count; ++i) {
+        Pattern& pattern = set.patterns[i];
+        pattern.width = pattern.height = static_cast<int16_t>(side);
+        pattern.bits.assign(static_cast<size_t>(patternBytes(side, side)), 0);
+        for (int bit = 0; bit < side * side; ++bit) {
+            if (on(random)) pattern.bits[bit / 8] |= static_cast<uint8_t>(0x80u >> (bit % 8));
         }
     }
-    trainSet.fileName.clear();  // nothing is drawn
+    set.fileName.clear();  // nothing is drawn
 }
 
-// Builds the large net once, with random weights and the first pattern propagated.
-void buildLargeNet() {
-    static bool built = false;
-    if (built) return;
-    built = true;
+// Builds the net of `structure` (when it is not the one built last), with random weights, its
+// train and input patterns and the first train pattern propagated.
+const Structure* builtStructure = nullptr;
+void buildNet(const Structure& structure) {
+    if (builtStructure == &structure) return;
+    freeNet(captureNetShape());
+    builtStructure = &structure;
     resetExplorerState();
     resetNetDefinition();
-    netDefinition.numModules = MODULES;
-    netDefinition.alpha = 0.01f;
-    netDefinition.decision = 0;
-    for (int layer = 0; layer <= 2 * MODULES; ++layer)
-        setLayer(layer, LARGE[layer]);
-    for (int m = 1; m <= MODULES; ++m) {
+    netDefinition.numModules = static_cast<int16_t>(structure.modules);
+    netDefinition.alpha = structure.alpha;
+    netDefinition.decision = static_cast<int16_t>(structure.decision);
+    for (int layer = 0; layer <= 2 * structure.modules; ++layer)
+        setLayer(layer, structure.layers[layer]);
+    for (int m = 1; m <= structure.modules; ++m) {
         netDefinition.sColumn[2 * m - 1] = 2;
         netDefinition.r[m] = m == 1 ? 4.0f : 2.0f;
     }
     if (allocateNet() != 0) std::abort();
     seedRandom(12345);
     initialiseNet();
-    makePatterns();
+    const int side = structure.layers[0].side;
+    makePatterns(trainSet, structure.modules == MODULES ? PATTERNS : 100, side, 1994);
+    makePatterns(inputSet, INPUT_PATTERNS, side, 2026);
     explorerState.netInput = TRAIN_PTT;
     explorerState.currentPattern = 0;
     explorerState.displayType = GRAPHIC;
     presentPattern();
-    for (int m = 1; m <= MODULES; ++m)
+    for (int m = 1; m <= structure.modules; ++m)
         computeModule(m);
+}
+
+void buildLargeNet() {
+    buildNet(LARGE_NET);
 }
 
 // ---------------------------------------------------------------- the peak
@@ -214,9 +241,9 @@ double squared(double side) {
 
 // Operations of one S-layer of module m: the shared inhibition (3 per term and a root per
 // position), the excitation (2 per term) and the output (7 per cell).
-double sLayerOperations(int m) {
-    const Layer& source = LARGE[2 * m - 2];
-    const Layer& s = LARGE[2 * m - 1];
+double sLayerOperations(int m, const Layer* layers = LARGE) {
+    const Layer& source = layers[2 * m - 2];
+    const Layer& s = layers[2 * m - 1];
     const double positions = squared(s.side);
     const double terms = source.planes * squared(s.mask);
     return positions * (3 * terms + 1) + s.planes * positions * (2 * terms + 7);
@@ -224,18 +251,18 @@ double sLayerOperations(int m) {
 
 // Operations of one C-layer: the shared inhibition (2 per term and a quotient per position),
 // the excitation (2 per term) and the output (6 per cell).
-double cLayerOperations(int m) {
-    const Layer& s = LARGE[2 * m - 1];
-    const Layer& c = LARGE[2 * m];
+double cLayerOperations(int m, const Layer* layers = LARGE) {
+    const Layer& s = layers[2 * m - 1];
+    const Layer& c = layers[2 * m];
     const double positions = squared(c.side);
     const double window = squared(c.mask);
     return positions * (2 * s.planes * window + 1) + c.planes * positions * (2 * window + 6);
 }
 
-double patternOperations() {
+double patternOperations(const Structure& structure = LARGE_NET) {
     double operations = 0.0;
-    for (int m = 1; m <= MODULES; ++m)
-        operations += sLayerOperations(m) + cLayerOperations(m);
+    for (int m = 1; m <= structure.modules; ++m)
+        operations += sLayerOperations(m, structure.layers) + cLayerOperations(m, structure.layers);
     return operations;
 }
 
@@ -352,6 +379,86 @@ void BM_Recognition(benchmark::State& state) {
             [] { benchmark::DoNotOptimize(recognisePattern()); });
 }
 BENCHMARK(BM_Recognition)->Apply(onThreads);
+
+// ---------------------------------------------------------------- 100 outputs
+// The forward pass of the net of 100 outputs, and its recognition: the pass and the decision,
+// which on these random weights (all inhibitory weights 0, so a larger r scales every S-plane
+// alike) keeps several outputs and tries all 16 doublings of r.
+void BM_Outputs100Forward(benchmark::State& state) {
+    buildNet(NET100);
+    measure(state, static_cast<int>(state.range(0)), patternOperations(NET100), [] {
+        presentPattern();
+        for (int m = 1; m <= NET100.modules; ++m)
+            benchmark::DoNotOptimize(computeModule(m));
+    });
+}
+BENCHMARK(BM_Outputs100Forward)->Apply(onThreads);
+
+void BM_Outputs100Recognition(benchmark::State& state) {
+    buildNet(NET100);
+    measure(state, static_cast<int>(state.range(0)), patternOperations(NET100),
+            [] { benchmark::DoNotOptimize(recognisePattern()); });
+    state.SetLabel(identifications[0] == SEVERAL ? "several" : "decided");
+}
+BENCHMARK(BM_Outputs100Recognition)->Apply(onThreads);
+
+// ---------------------------------------------------------------- whole file
+// A loop spinning on one more thread while it exists: another program on one core.
+class BusyLoop {
+public:
+    BusyLoop()
+        : thread_([this] {
+              uint64_t turns = 0;
+              while (!stop_.load(std::memory_order_relaxed))
+                  benchmark::DoNotOptimize(++turns);
+          }) {}
+    ~BusyLoop() {
+        stop_.store(true);
+        thread_.join();
+    }
+    BusyLoop(const BusyLoop&) = delete;
+    BusyLoop& operator=(const BusyLoop&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The recognition of the 60 input patterns of the large net (the time is that of the file;
+// the operations those of 60 forward passes).
+void recogniseInputFile() {
+    explorerState.netInput = INPUT_FILE;
+    benchmark::DoNotOptimize(recogniseFile());
+    explorerState.netInput = TRAIN_PTT;
+}
+
+void BM_RecogniseFile(benchmark::State& state) {
+    buildLargeNet();
+    measure(state, static_cast<int>(state.range(0)), INPUT_PATTERNS * patternOperations(),
+            recogniseInputFile);
+}
+BENCHMARK(BM_RecogniseFile)->Apply(onThreads);
+
+// The same and the forward pass with the busy loop running (share of the peak of a machine
+// whose one core is taken is not shown: the peak is that of the idle machine).
+void BM_BusyRecogniseFile(benchmark::State& state) {
+    buildLargeNet();
+    const BusyLoop busy;
+    measure(state, static_cast<int>(state.range(0)), INPUT_PATTERNS * patternOperations(),
+            recogniseInputFile);
+}
+BENCHMARK(BM_BusyRecogniseFile)->Apply(onThreads)->UseRealTime();
+
+void BM_BusyForwardPass(benchmark::State& state) {
+    buildLargeNet();
+    const BusyLoop busy;
+    measure(state, static_cast<int>(state.range(0)), patternOperations(), [] {
+        presentPattern();
+        for (int m = 1; m <= MODULES; ++m)
+            benchmark::DoNotOptimize(computeModule(m));
+    });
+}
+BENCHMARK(BM_BusyForwardPass)->Apply(onThreads)->UseRealTime();
 
 // ---------------------------------------------------------------- learning
 // One learning step of module m (the forward pass is not part of it); the weights are put

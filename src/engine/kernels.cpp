@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -45,7 +46,7 @@ constexpr int SUM_VECTORS = 4;
 #pragma GCC target("avx512f")
 namespace avx512 {
 constexpr int LANES = 16;
-constexpr int S_PLANES = 4;
+constexpr int S_PLANES = 6;
 constexpr int S_VECTORS = 4;
 constexpr int SUM_VECTORS = 4;
 #include "engine/kernels_vector.h"
@@ -61,15 +62,18 @@ struct KernelTable {
     decltype(&portable::sPlanesRows) sPlanesRows;
     decltype(&portable::cInhibitionRows) cInhibitionRows;
     decltype(&portable::cPlanesRows) cPlanesRows;
+    decltype(&portable::sOutputRows) sOutputRows;
 };
 
 const KernelTable PORTABLE_KERNELS = {portable::sInhibitionRows, portable::sPlanesRows,
-                                      portable::cInhibitionRows, portable::cPlanesRows};
+                                      portable::cInhibitionRows, portable::cPlanesRows,
+                                      portable::sOutputRows};
 #ifdef DORV_WIDE_VECTORS
 const KernelTable AVX2_KERNELS = {avx2::sInhibitionRows, avx2::sPlanesRows, avx2::cInhibitionRows,
-                                  avx2::cPlanesRows};
+                                  avx2::cPlanesRows, avx2::sOutputRows};
 const KernelTable AVX512_KERNELS = {avx512::sInhibitionRows, avx512::sPlanesRows,
-                                    avx512::cInhibitionRows, avx512::cPlanesRows};
+                                    avx512::cInhibitionRows, avx512::cPlanesRows,
+                                    avx512::sOutputRows};
 #endif
 
 const KernelTable* kernelTable = nullptr;  // chosen at the first call
@@ -139,8 +143,14 @@ void sInhibitionRows(const SLayerGeometry& geometry, const float* source, float 
 }
 
 void sPlanesRows(const SLayerGeometry& geometry, const float* source, const float* masks,
-                 const float* b, int count, float r, const float* v, int y0, int y1, float* out) {
-    kernels().sPlanesRows(geometry, source, masks, b, count, r, v, y0, y1, out);
+                 const float* b, int count, float r, const float* v, int y0, int y1, float* out,
+                 float* kept) {
+    kernels().sPlanesRows(geometry, source, masks, b, count, r, v, y0, y1, out, kept);
+}
+
+void sOutputRows(int side, const float* e, const float* b, int count, float r, const float* v,
+                 int y0, int y1, float* out) {
+    kernels().sOutputRows(side, e, b, count, r, v, y0, y1, out);
 }
 
 void cInhibitionRows(const CLayerGeometry& geometry, const float* sCells, float dPrime, int y0,

@@ -55,9 +55,15 @@ inline float reciprocalOf(int64_t n) {
 void sInhibitionRows(const SLayerGeometry& geometry, const float* source, float g, int y0, int y1,
                      float* v);
 // S-cells of `count` planes: e = sum of a * u over kappa, dy, dx; h = (1 + e) / (1 + (r / (1 +
-// r)) * b * v) - 1 in double, rounded to float; out = r * h when h > 0, else 0.
+// r)) * b * v) - 1 in double, rounded to float; out = r * h when h > 0, else 0. When `kept` is
+// given, every e computed is also stored there, laid out as out.
 void sPlanesRows(const SLayerGeometry& geometry, const float* source, const float* masks,
-                 const float* b, int count, float r, const float* v, int y0, int y1, float* out);
+                 const float* b, int count, float r, const float* v, int y0, int y1, float* out,
+                 float* kept = nullptr);
+// The S-cells' output alone from kept sums e [k][y][x] and v [y][x] (side s): the second half
+// of sPlanesRows, the same bits, for a new r.
+void sOutputRows(int side, const float* e, const float* b, int count, float r, const float* v,
+                 int y0, int y1, float* out);
 
 // Reference forms: one S-cell, and its inhibitory input alone.
 float sInhibitionCell(const SLayerGeometry& geometry, const float* source, float g, int y, int x);

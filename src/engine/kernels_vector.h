@@ -200,31 +200,34 @@ inline int vectorStarts(int rows, int whole, int sourceSide, int n, int* starts)
 }
 
 // The excitation of P planes for V vectors of cells of a chunk, vector v from padded cell
-// starts[v]: origin is the chunk's first source cell; masks [p][kappa][dy][dx], maskStride
-// apart; e [p][i], CHUNK_CELLS apart. Every term costs V loads and P broadcasts for P * V
-// products and sums.
+// starts[v]: origin is the chunk's first source cell; weights [kappa][dy][dx][p], the P planes'
+// weights of each term side by side; e [p][i], CHUNK_CELLS apart. Every term costs V loads and
+// P broadcasts (all from one pointer, so the addresses stay in registers) for P * V products
+// and sums.
 template <int P, int V>
-inline void excitationBlock(const SLayerGeometry& geometry, const float* origin, const float* masks,
-                            size_t maskStride, const int* starts, float* e) {
+inline void excitationBlock(const SLayerGeometry& geometry, const float* origin,
+                            const float* weights, const int* starts, float* e) {
     const int sourceSide = geometry.sourceSide;
     const int mask = geometry.maskSide;
     const size_t planeStride = static_cast<size_t>(sourceSide) * sourceSide;
+    int offsets[V];
+    for (int v = 0; v < V; ++v)
+        offsets[v] = starts[v];
     Vector acc[P][V];
     for (int p = 0; p < P; ++p)
         for (int v = 0; v < V; ++v)
             acc[p][v] = Vector{};
+    const float* w = weights;
     for (int kappa = 0; kappa < geometry.inputPlanes; ++kappa) {
         const float* plane = origin + kappa * planeStride;
-        const float* weights = masks + static_cast<size_t>(kappa) * mask * mask;
         for (int dy = 0; dy < mask; ++dy) {
             const float* row = plane + static_cast<size_t>(dy) * sourceSide;
-            const float* rowWeights = weights + dy * mask;
-            for (int dx = 0; dx < mask; ++dx) {
+            for (int dx = 0; dx < mask; ++dx, w += P) {
                 Vector u[V];
                 for (int v = 0; v < V; ++v)
-                    u[v] = loadVector(row + dx + starts[v]);
+                    u[v] = loadVector(row + dx + offsets[v]);
                 for (int p = 0; p < P; ++p) {
-                    const float a = rowWeights[p * maskStride + dx];
+                    const float a = w[p];
                     for (int v = 0; v < V; ++v)
                         acc[p][v] = acc[p][v] + a * u[v];
                 }
@@ -234,6 +237,18 @@ inline void excitationBlock(const SLayerGeometry& geometry, const float* origin,
     for (int p = 0; p < P; ++p)
         for (int v = 0; v < V; ++v)
             storeVector(e + p * CHUNK_CELLS + starts[v], acc[p][v]);
+}
+
+// The weights of P planes (masks [p][term], maskStride apart) with each term's P weights side by
+// side, in a buffer of this thread.
+template <int P>
+inline const float* interleavedWeights(const float* masks, size_t maskStride) {
+    thread_local std::vector<float> interleaved;
+    interleaved.resize(P * maskStride);
+    for (size_t term = 0; term < maskStride; ++term)
+        for (int p = 0; p < P; ++p)
+            interleaved[term * P + p] = masks[p * maskStride + term];
+    return interleaved.data();
 }
 
 // The excitation of `planes` (at most P) planes for the vectors starting at starts[0 .. count).
@@ -246,8 +261,9 @@ inline void excitationRegion(int planes, const SLayerGeometry& geometry, const f
             excitationRegion<P - 1>(planes, geometry, origin, masks, maskStride, starts, count, e);
         return;
     }
+    const float* weights = interleavedWeights<P>(masks, maskStride);
     auto block = [&]<int V>(int i) {
-        excitationBlock<P, V>(geometry, origin, masks, maskStride, starts + i, e);
+        excitationBlock<P, V>(geometry, origin, weights, starts + i, e);
     };
     int i = 0;
     for (; i + S_VECTORS <= count; i += S_VECTORS)
@@ -256,7 +272,8 @@ inline void excitationRegion(int planes, const SLayerGeometry& geometry, const f
 }
 
 void sPlanesRows(const SLayerGeometry& geometry, const float* source, const float* masks,
-                 const float* b, int count, float r, const float* v, int y0, int y1, float* out) {
+                 const float* b, int count, float r, const float* v, int y0, int y1, float* out,
+                 float* kept) {
     const int side = geometry.side;
     const int sourceSide = geometry.sourceSide;
     const int mask = geometry.maskSide;
@@ -298,6 +315,10 @@ void sPlanesRows(const SLayerGeometry& geometry, const float* source, const floa
                     const float* e = sums + p * CHUNK_CELLS + (y - ya) * sourceSide;
                     const float* vRow = v + static_cast<size_t>(y) * side;
                     float* cells = out + (p0 + p) * outStride + static_cast<size_t>(y) * side;
+                    if (kept != nullptr) {
+                        std::copy(e, e + whole,
+                                  kept + (p0 + p) * outStride + static_cast<size_t>(y) * side);
+                    }
                     coverRow(
                         whole, [&](int x) { sOutputVector(e + x, rb, vRow + x, r, cells + x); },
                         [&](int x) { cells[x] = sOutputCell(e[x], rb, vRow[x], r); });
@@ -321,7 +342,30 @@ void sPlanesRows(const SLayerGeometry& geometry, const float* source, const floa
             float* cells = out + p * outStride + static_cast<size_t>(y) * side;
             for (int x = x0; x < side; ++x)
                 cells[x] = sOutputCell(row[x - x0], rb, vRow[x], r);
+            if (kept != nullptr) {
+                std::copy(row, row + (side - x0),
+                          kept + p * outStride + static_cast<size_t>(y) * side + x0);
+            }
         }
+    }
+}
+
+void sOutputRows(int side, const float* e, const float* b, int count, float r, const float* v,
+                 int y0, int y1, float* out) {
+    // Rows [y0, y1) of a plane are consecutive cells in e, v and out alike: one run.
+    const size_t planeStride = static_cast<size_t>(side) * side;
+    const size_t first = static_cast<size_t>(y0) * side;
+    const int n = (y1 - y0) * side;
+    const double rd = r;
+    const double ratio = rd / (1.0 + rd);
+    const float* vRun = v + first;
+    for (int p = 0; p < count; ++p) {
+        const double rb = ratio * static_cast<double>(b[p]);
+        const float* eRun = e + p * planeStride + first;
+        float* cells = out + p * planeStride + first;
+        coverRow(
+            n, [&](int x) { sOutputVector(eRun + x, rb, vRun + x, r, cells + x); },
+            [&](int x) { cells[x] = sOutputCell(eRun[x], rb, vRun[x], r); });
     }
 }
 
@@ -427,6 +471,48 @@ void cInhibitionRows(const CLayerGeometry& geometry, const float* sCells, float 
 }
 
 // ---------------------------------------------------------------- C-layer
+// Planes whose rows are narrower than a vector (the output layers): each lane one plane, at one
+// cell at a time, the terms in the formula's order (dy, dx). Groups of LANES planes, the last
+// group ending at `count` (it may do a few planes again, to the same bits).
+inline void cPlanesAcross(const CLayerGeometry& geometry, const float* sCells, int count, float d,
+                          float alpha, const float* v, int y0, int y1, float* out) {
+    const int side = geometry.side;
+    const int sourceSide = geometry.sourceSide;
+    const int mask = geometry.maskSide;
+    const size_t planeStride = static_cast<size_t>(sourceSide) * sourceSide;
+    const size_t outStride = static_cast<size_t>(side) * side;
+    for (int p0 = 0; p0 < count; p0 += LANES) {
+        const int first = std::min(p0, count - LANES);
+        for (int y = y0; y < y1; ++y) {
+            const int rows = windowExtent(y, mask, sourceSide);
+            for (int x = 0; x < side; ++x) {
+                const int columns = windowExtent(x, mask, sourceSide);
+                Vector acc = Vector{};
+                for (int dy = 0; dy < rows; ++dy) {
+                    const float* corner =
+                        sCells + first * planeStride + static_cast<size_t>(y + dy) * sourceSide + x;
+                    for (int dx = 0; dx < columns; ++dx) {
+                        Vector u;
+                        for (int lane = 0; lane < LANES; ++lane)
+                            u[lane] = corner[lane * planeStride + dx];
+                        acc = acc + d * u;
+                    }
+                }
+                alignas(64) float e[LANES];
+                alignas(64) float vCell[LANES];
+                alignas(64) float cell[LANES];
+                storeVector(e, acc);
+                for (int lane = 0; lane < LANES; ++lane)
+                    vCell[lane] = v[static_cast<size_t>(y) * side + x];
+                cOutputVector(e, vCell, alpha, cell);
+                for (int lane = 0; lane < LANES; ++lane)
+                    out[(first + lane) * outStride + static_cast<size_t>(y) * side + x] =
+                        cell[lane];
+            }
+        }
+    }
+}
+
 void cPlanesRows(const CLayerGeometry& geometry, const float* sCells, int count, float d,
                  float alpha, const float* v, int y0, int y1, float* out) {
     const int side = geometry.side;
@@ -434,6 +520,11 @@ void cPlanesRows(const CLayerGeometry& geometry, const float* sCells, int count,
     const size_t planeStride = static_cast<size_t>(sourceSide) * sourceSide;
     const size_t outStride = static_cast<size_t>(side) * side;
     const int whole = wholeExtent(side, sourceSide, geometry.maskSide);
+    // Planes whose every chunk would be narrower than a vector: side by side.
+    if ((side - 1) * sourceSide + whole < LANES && count >= LANES) {
+        cPlanesAcross(geometry, sCells, count, d, alpha, v, y0, y1, out);
+        return;
+    }
     float sums[CHUNK_CELLS];
     for (int p = 0; p < count; ++p) {
         const float* own = sCells + p * planeStride;

@@ -64,25 +64,28 @@ Winner findWinner(const float* cells, int side, PlaneRun planes, int column, int
 
 // Adds q * g * u to every weight of S-plane k's masks under the seed's window, and q * v to its
 // inhibitory weight.
-void reinforce(int m, int k, const Seed& seed, float q) {
-    const ModuleStorage& module = net.modules[m];
+void reinforce(Net& weights, const Cells& cells, int m, int k, const Seed& seed, float q) {
+    ModuleStorage& module = weights.modules[m];
     const int mask = module.maskSide;
-    const int sourceSide = cSideOf(m - 1);
+    const int sourceSide = m == 1 ? weights.inputSide : weights.modules[m - 1].cSide;
     const float g = reciprocalOf(int64_t{mask} * mask * module.inputPlanes);
     const int rows = windowExtent(seed.y, mask, sourceSide);
     const int columns = windowExtent(seed.x, mask, sourceSide);
+    const size_t maskCells = static_cast<size_t>(mask) * mask;
     for (int kappa = 0; kappa < module.inputPlanes; ++kappa) {
-        float* weights = excitatoryMask(m, k, kappa);
-        const float* source = cPlane(m - 1, kappa);
+        float* weightsOf = module.excitatory.data() +
+                           (static_cast<size_t>(k) * module.inputPlanes + kappa) * maskCells;
+        const float* source = cells.cPlane(weights, m - 1, kappa);
         for (int dy = 0; dy < rows; ++dy) {
             for (int dx = 0; dx < columns; ++dx) {
                 const float u = source[(seed.y + dy) * sourceSide + seed.x + dx];
-                weights[dy * mask + dx] = weights[dy * mask + dx] + q * g * u;
+                weightsOf[dy * mask + dx] = weightsOf[dy * mask + dx] + q * g * u;
             }
         }
     }
-    inhibitoryWeight(m, k) =
-        inhibitoryWeight(m, k) + q * vCellForSLayer(m - 1, seed.y, seed.x, rows, columns);
+    module.inhibitory[k] =
+        module.inhibitory[k] +
+        q * vCellForSLayerOn(weights, cells, m - 1, seed.y, seed.x, rows, columns);
 }
 
 std::vector<Seed> obtainSeeds(int planes) {
@@ -109,28 +112,42 @@ std::vector<int16_t> buildCategoryMap(int planes, int patterns) {
     return map;
 }
 
-int learnModule(int m) {
-    if (m < 1 || m > netDefinition.numModules || m > MAX_MODULES) return 0;
-    const ModuleStorage& module = net.modules[m];
-    const std::vector<int16_t> map = buildCategoryMap(module.planes, trainSet.count);
+int learnModuleOn(const NetDefinition& definition, Net& weights, const Cells& cells, int m,
+                  int category, int patterns, bool keys) {
+    if (m < 1 || m > definition.numModules || m > MAX_MODULES) return 0;
+    const ModuleStorage& module = weights.modules[m];
+    const std::vector<int16_t> map = buildCategoryMap(module.planes, patterns);
     std::vector<Seed> seeds = obtainSeeds(module.planes);
-    const PlaneRun planes = planesOf(map, explorerState.currentPattern);
-    const int column = netDefinition.sColumn[2 * m - 1];
+    const PlaneRun planes = planesOf(map, category);
+    const int column = definition.sColumn[2 * m - 1];
     const int last = module.sSide - column;
+    const float* sCells = cells.s[m];
     for (int y = 0; y <= last; ++y) {
         for (int x = 0; x <= last; ++x) {
-            const Winner winner =
-                findWinner(module.sCells.data(), module.sSide, planes, column, y, x);
+            const Winner winner = findWinner(sCells, module.sSide, planes, column, y, x);
             if (winner.plane >= 0 && winner.value > seeds[winner.plane].value) {
                 seeds[winner.plane] = {winner.value, static_cast<int16_t>(winner.y),
                                        static_cast<int16_t>(winner.x)};
             }
-            if (escapeAmongWaitingKeys()) return 1;
+            if (keys && escapeAmongWaitingKeys()) return 1;
         }
     }
-    const float q = netDefinition.q[m];
+    const float q = definition.q[m];
+    bool changed = false;
     for (int k = 0; k < module.planes; ++k) {
-        if (seeds[k].value > 0.0f) reinforce(m, k, seeds[k], q);
+        if (seeds[k].value > 0.0f) {
+            reinforce(weights, cells, m, k, seeds[k], q);
+            changed = true;
+        }
+    }
+    // The sums kept for module m or a later one came from the weights before.
+    if (changed && cells.scratch != nullptr && cells.scratch->keptModule >= m) {
+        cells.scratch->keptModule = 0;
     }
     return 0;
+}
+
+int learnModule(int m) {
+    return learnModuleOn(netDefinition, net, netCells(), m, explorerState.currentPattern,
+                         trainSet.count, true);
 }

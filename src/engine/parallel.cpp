@@ -41,6 +41,7 @@ struct Pool {
     void* context = nullptr;            // its context
     std::atomic<uint64_t> word{0};      // the job word (packJob)
     std::atomic<int> done{0};           // chunks of the job finished
+    std::atomic<bool> waiting{false};   // the caller sleeps on `done` for the last chunks
     std::atomic<int> sleepers{0};       // workers asleep on `wake`
     std::atomic<bool> stopping{false};  // set to make every worker return
     std::mutex mutex;                   // guards the sleep on `wake`
@@ -54,6 +55,7 @@ struct Pool {
 
 Pool pool;
 int wantedThreads = 0;  // 0 until read from the environment
+thread_local int threadIndex = 0;
 
 void spinPause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -67,7 +69,10 @@ void takeChunks(uint32_t generation) {
     while (generationOf(word) == generation && nextOf(word) < chunksOf(word)) {
         if (pool.word.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel)) {
             pool.job(pool.context, nextOf(word));
-            pool.done.fetch_add(1, std::memory_order_release);
+            const int done = pool.done.fetch_add(1, std::memory_order_seq_cst) + 1;
+            if (done == chunksOf(word) && pool.waiting.load(std::memory_order_seq_cst)) {
+                pool.done.notify_all();
+            }
             word = pool.word.load(std::memory_order_acquire);
         }
     }
@@ -89,7 +94,8 @@ uint32_t awaitGeneration(uint32_t seen) {
     return generationOf(pool.word.load(std::memory_order_acquire));
 }
 
-void workerLoop(uint32_t seen) {
+void workerLoop(uint32_t seen, int index) {
+    threadIndex = index;
     for (;;) {
         seen = awaitGeneration(seen);
         if (pool.stopping.load(std::memory_order_acquire)) return;
@@ -122,7 +128,7 @@ void Pool::startWorkers(int count) {
     const uint32_t seen = generationOf(word.load());
     for (int i = 0; i < count; ++i) {
         try {
-            workers.emplace_back(workerLoop, seen);
+            workers.emplace_back(workerLoop, seen, i + 1);
         } catch (const std::system_error&) {
             break;  // run with the workers there are
         }
@@ -142,6 +148,10 @@ int threadsFromEnvironment() {
 }
 
 }  // namespace
+
+int workerIndex() {
+    return threadIndex;
+}
 
 int workerThreads() {
     if (wantedThreads == 0) wantedThreads = threadsFromEnvironment();
@@ -168,16 +178,22 @@ void runChunks(int chunks, void (*job)(void* context, int chunk), void* context)
     pool.context = context;
     pool.done.store(0, std::memory_order_relaxed);
     takeChunks(publish(chunks));
-    // The last chunks are in the workers' hands: spin for a short while, then let the system
-    // run whatever it holds up (a worker among them, when the processors are busy).
+    // The last chunks are in the workers' hands: spin for a short while, then sleep until the
+    // last of them is done (a worker the system holds up then gets this thread's processor).
     const auto start = std::chrono::steady_clock::now();
-    bool spinning = true;
-    for (int spin = 0; pool.done.load(std::memory_order_acquire) != chunks; ++spin) {
-        if (spinning) {
-            spinPause();
-            if (spin % 64 == 63) spinning = std::chrono::steady_clock::now() - start < SPIN_TIME;
-        } else {
-            std::this_thread::yield();
+    for (int spin = 0;; ++spin) {
+        const int done = pool.done.load(std::memory_order_acquire);
+        if (done == chunks) return;
+        spinPause();
+        if (spin % 64 == 63 && std::chrono::steady_clock::now() - start > SPIN_TIME) {
+            pool.waiting.store(true, std::memory_order_seq_cst);
+            int now = pool.done.load(std::memory_order_seq_cst);
+            while (now != chunks) {
+                pool.done.wait(now, std::memory_order_acquire);
+                now = pool.done.load(std::memory_order_acquire);
+            }
+            pool.waiting.store(false, std::memory_order_relaxed);
+            return;
         }
     }
 }

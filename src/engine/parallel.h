@@ -15,6 +15,10 @@ int workerThreads();
 // Sets the threads the next jobs use (clamped to 1 .. 8); the pool follows on the next job.
 void setWorkerThreads(int threads);
 
+// The thread running this: 0 for the thread that starts jobs, 1 .. workerThreads() - 1 for the
+// pool's workers (so a job can give each thread scratch of its own).
+int workerIndex();
+
 // Runs job(context, chunk) for every chunk (at most MAX_CHUNKS) and waits for all of them. Not
 // reentrant: jobs do not start jobs.
 constexpr int MAX_CHUNKS = 4096;

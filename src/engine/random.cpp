@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/cells.h"
 #include "engine/net.h"
 
 uint32_t randomState = 1;
@@ -21,6 +22,7 @@ float randomUnit() {
 }
 
 void randomiseModuleWeights(int m) {
+    forgetKeptSums();
     ModuleStorage& s = net.modules[m];
     const int maskCells = s.maskSide * s.maskSide;
     for (int k = 0; k < s.planes; ++k) {

@@ -29,13 +29,15 @@ struct LayerCase {
 // Unclipped, clipped at the edge, masks larger than the source, layers larger than the source,
 // 1 x 1 planes, odd sides, the sizes of the large benchmark structure, and regions that the
 // fast kernels cover with register blocks of every width, overlapping blocks, blocks of fewer
-// planes than a register block, and padded chunks of several rows.
+// planes than a register block, padded chunks of several rows, and output layers whose planes
+// the C-cells' kernels take side by side.
 const LayerCase CASES[] = {
     {1, 8, 3, 6, 1},    {3, 9, 3, 9, 5},    {2, 5, 7, 5, 2},   {4, 4, 5, 7, 3},
     {1, 1, 1, 1, 1},    {5, 3, 2, 1, 4},    {2, 6, 1, 11, 7},  {3, 17, 4, 16, 6},
     {2, 64, 7, 58, 9},  {6, 30, 5, 33, 8},  {1, 12, 12, 3, 2}, {7, 2, 3, 64, 3},
     {3, 23, 5, 19, 5},  {2, 41, 3, 39, 6},  {5, 13, 1, 13, 1}, {24, 54, 5, 50, 8},
     {40, 38, 7, 32, 3}, {10, 32, 32, 1, 4}, {1, 64, 1, 64, 4}, {2, 11, 4, 9, 8},
+    {20, 9, 9, 1, 2},   {17, 5, 4, 3, 2},
 };
 
 std::vector<float> randomArray(size_t count, std::mt19937& random, float high) {
@@ -100,15 +102,22 @@ TEST_F(Kernels, SLayerFastMatchesReferenceBitForBit) {
             for (int parts = 1; parts <= 3; ++parts) {
                 SCOPED_TRACE(testing::Message() << vectorSetName(set) << ", " << parts << " parts");
                 std::vector<float> v(cells(c.side), -1.0f), fast(expected.size(), -1.0f);
+                std::vector<float> kept(expected.size(), -1.0f), fromKept(expected.size(), -1.0f);
                 inShares(c.side, parts, [&](int y0, int y1) {
                     sInhibitionRows(geometry, source.data(), g, y0, y1, v.data());
                 });
                 inShares(c.side, parts, [&](int y0, int y1) {
                     sPlanesRows(geometry, source.data(), masks.data(), b.data(), c.planes, r,
-                                v.data(), y0, y1, fast.data());
+                                v.data(), y0, y1, fast.data(), kept.data());
+                });
+                // The output again from the kept sums, as the decision's search computes it.
+                inShares(c.side, parts, [&](int y0, int y1) {
+                    sOutputRows(c.side, kept.data(), b.data(), c.planes, r, v.data(), y0, y1,
+                                fromKept.data());
                 });
                 EXPECT_TRUE(sameBits(expectedV.data(), v.data(), v.size())) << "v";
                 EXPECT_TRUE(sameBits(expected.data(), fast.data(), fast.size())) << "S-cells";
+                EXPECT_TRUE(sameBits(expected.data(), fromKept.data(), fast.size())) << "kept";
             }
         }
     }
@@ -325,7 +334,7 @@ TEST_F(ForwardPass, SameBitsWithEveryThreadCountAndInstructionSet) {
 }
 
 // Escape seen after the first plane of a layer: that plane is new and the computation stops;
-// the planes beyond the block of planes computed together with it keep their old values.
+// every later plane keeps its old values, though the threads computed the planes together.
 TEST_F(ForwardPass, EscapeStopsTheLayerAfterTheCurrentPlane) {
     buildNet({{1, 12, 1}, {40, 10, 3}, {40, 8, 3}, {2, 6, 3}, {2, 1, 6}});
     std::mt19937 random(9);
@@ -343,7 +352,7 @@ TEST_F(ForwardPass, EscapeStopsTheLayerAfterTheCurrentPlane) {
         EXPECT_EQ(layer == 0 ? computeSLayer(1) : computeCLayer(1), 1);
         EXPECT_FALSE(keyboardHit());
         EXPECT_TRUE(sameBits(computed.data(), cells.data(), plane)) << "layer " << layer;
-        for (size_t i = cells.size() - plane; i < cells.size(); ++i)
+        for (size_t i = plane; i < cells.size(); ++i)
             ASSERT_EQ(cells[i], -3.0f) << "layer " << layer << " cell " << i;
         net.modules[1].sCells = sCells;  // the C-layer reads the whole S-layer
     }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "engine/callbacks.h"
+#include "engine/parallel.h"
 #include "engine/random.h"
 #include "engine/runs.h"
 #include "engine_support.h"
@@ -125,6 +128,161 @@ TEST_F(Runs, RecogniseFileScoresEveryPattern) {
     EXPECT_EQ(identifications[6], 77);
     EXPECT_EQ(recognitionStats.correctCount, correct);
     EXPECT_EQ(recognitionStats.lastCorrect, static_cast<float>(correct) * 100.0f / 6.0f);
+}
+
+// The progress a run reports, recorded on the way to the window.
+std::vector<std::vector<int>> progressSeen;
+void (*windowProgress)(const RunProgress&) = nullptr;
+void recordProgress(const RunProgress& progress) {
+    progressSeen.push_back({progress.event, progress.value, progress.total});
+    windowProgress(progress);
+}
+
+// 24 input patterns (the train patterns with a few cells flipped) recognised on 1 to 4 threads:
+// the patterns go side by side from the second on, and everything the run leaves is the bytes
+// of the sequential run (one thread): the answers, the statistics with the tally, every cell of
+// the net (the input layer holding pattern 0, the modules the last pattern), the progress
+// reported, in order, and the keyboard polls (the virtual clock advances by one per poll). An
+// Escape half-way cancels at the same pattern.
+TEST_F(Runs, SideBySideFileRecognitionEqualsTheSequentialRun) {
+    uint64_t endMs = 0;
+    ASSERT_EQ(trainWithScript("wait 100000000\nkey 65\n", endMs), 0);
+    clearScript();
+    const std::vector<Pattern> train = trainPatterns();
+    std::vector<Pattern> input;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> cell(0, 63);
+    for (int category = 0; category < 3; ++category) {
+        for (int i = 0; i < 8; ++i) {
+            Pattern pattern = train[static_cast<size_t>(category)];
+            for (int flip = 0; flip < 3 * i; ++flip) {
+                const int bit = cell(random);
+                pattern.bits[static_cast<size_t>(bit / 8)] ^=
+                    static_cast<uint8_t>(0x80u >> (bit % 8));
+            }
+            input.push_back(pattern);
+        }
+    }
+    setPatterns(inputSet, input, "INPUT.PTT");
+    explorerState.netInput = INPUT_FILE;
+    netDefinition.decision = 3;
+    windowProgress = engineCallbacks.progress;
+    engineCallbacks.progress = recordProgress;
+    const int kept = workerThreads();
+    std::vector<uint8_t> first;
+    int cancelledAt = -1;
+    std::vector<Identification> cancelledAnswers;
+    for (int threads = 1; threads <= 4; ++threads) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        setWorkerThreads(threads);
+        std::fill(std::begin(identifications), std::end(identifications), Identification{77});
+        resetRecognitionStats();
+        recognitionStats.correctTally[3] = 9;
+        for (int m = 1; m <= 2; ++m) {
+            std::fill(net.modules[m].sCells.begin(), net.modules[m].sCells.end(), -1.0f);
+            std::fill(net.modules[m].cCells.begin(), net.modules[m].cCells.end(), -1.0f);
+        }
+        progressSeen.clear();
+        const uint64_t start = virtualMillis();
+        EXPECT_EQ(recogniseFile(), 0);
+        const uint64_t polls = virtualMillis() - start;
+        std::vector<uint8_t> bytes;
+        const auto append = [&bytes](const void* data, size_t size) {
+            const auto* from = static_cast<const uint8_t*>(data);
+            bytes.insert(bytes.end(), from, from + size);
+        };
+        append(identifications, sizeof identifications);
+        append(&recognitionStats, sizeof recognitionStats);
+        append(net.input.data(), net.input.size() * sizeof(float));
+        for (int m = 1; m <= 2; ++m) {
+            append(net.modules[m].sCells.data(), net.modules[m].sCells.size() * sizeof(float));
+            append(net.modules[m].cCells.data(), net.modules[m].cCells.size() * sizeof(float));
+        }
+        for (const std::vector<int>& event : progressSeen)
+            append(event.data(), event.size() * sizeof(int));
+        append(&polls, sizeof polls);
+        if (threads == 1) {
+            first = bytes;
+            EXPECT_GT(recognitionStats.correctCount, 0);
+        }
+        EXPECT_TRUE(bytes == first);
+        // Escape after half the polls of the run.
+        std::fill(std::begin(identifications), std::end(identifications), Identification{77});
+        loadScript(parseScript("wait " + std::to_string(polls / 2) + "\nkey 27\n"));
+        EXPECT_EQ(recogniseFile(), 1);
+        clearScript();
+        const std::vector<Identification> answers(std::begin(identifications),
+                                                  std::end(identifications));
+        if (threads == 1) {
+            cancelledAt = explorerState.currentPattern;
+            cancelledAnswers = answers;
+            EXPECT_GT(cancelledAt, 1);
+            EXPECT_LT(cancelledAt, 23);
+            EXPECT_NE(answers[static_cast<size_t>(cancelledAt - 1)], 77);
+            EXPECT_EQ(answers[static_cast<size_t>(cancelledAt)], 77);
+        }
+        EXPECT_EQ(explorerState.currentPattern, cancelledAt);
+        EXPECT_EQ(answers, cancelledAnswers);
+    }
+    engineCallbacks.progress = windowProgress;
+    setWorkerThreads(kept);
+}
+
+// trainNet on 1 to 4 threads, on three modules with clipped windows: from module 2 on the cells
+// below it are computed side by side, and the run leaves the bytes of the sequential one (the
+// weights, every cell, the progress and the keyboard polls); an Escape near the end stops it at the
+// same step with the same weights.
+TEST_F(Runs, SideBySideTrainingEqualsTheSequentialRun) {
+    buildNet({{1, 8, 1}, {6, 8, 3}, {6, 8, 3}, {6, 6, 3}, {6, 6, 3}, {3, 4, 3}, {3, 1, 4}});
+    windowProgress = engineCallbacks.progress;
+    engineCallbacks.progress = recordProgress;
+    const int kept = workerThreads();
+    std::vector<uint8_t> first, firstCancelled;
+    for (int threads = 1; threads <= 4; ++threads) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        setWorkerThreads(threads);
+        const auto state = [](uint64_t polls, bool withCells) {
+            std::vector<uint8_t> bytes;
+            const auto append = [&bytes](const void* data, size_t size) {
+                const auto* from = static_cast<const uint8_t*>(data);
+                bytes.insert(bytes.end(), from, from + size);
+            };
+            if (withCells) append(net.input.data(), net.input.size() * sizeof(float));
+            for (int m = 1; m <= 3; ++m) {
+                for (const auto* values : {&net.modules[m].sCells, &net.modules[m].cCells}) {
+                    if (withCells) append(values->data(), values->size() * sizeof(float));
+                }
+                for (const auto* values : {&net.modules[m].excitatory, &net.modules[m].inhibitory})
+                    append(values->data(), values->size() * sizeof(float));
+            }
+            for (const std::vector<int>& event : progressSeen)
+                append(event.data(), event.size() * sizeof(int));
+            append(&polls, sizeof polls);
+            append(&explorerState.currentModule, sizeof explorerState.currentModule);
+            append(&explorerState.currentPattern, sizeof explorerState.currentPattern);
+            return bytes;
+        };
+        seedRandom(4321);
+        progressSeen.clear();
+        uint64_t polls = 0;  // the virtual time at the end: one per keyboard poll
+        ASSERT_EQ(trainWithScript("wait 100000000\nkey 65\n", polls), 0);
+        clearScript();
+        const std::vector<uint8_t> bytes = state(polls, true);
+        if (threads == 1) first = bytes;
+        EXPECT_TRUE(bytes == first);
+        // Escape a few polls before the end: in module 3, in the last epoch.
+        seedRandom(4321);
+        progressSeen.clear();
+        uint64_t endMs = 0;
+        EXPECT_EQ(trainWithScript("wait " + std::to_string(polls - 5) + "\nkey 27\n", endMs), 1);
+        clearScript();
+        EXPECT_EQ(explorerState.currentModule, 3);
+        const std::vector<uint8_t> cancelled = state(0, false);
+        if (threads == 1) firstCancelled = cancelled;
+        EXPECT_TRUE(cancelled == firstCancelled);
+    }
+    engineCallbacks.progress = windowProgress;
+    setWorkerThreads(kept);
 }
 
 TEST_F(Runs, CancelledRecognitionKeepsTheStatistics) {
