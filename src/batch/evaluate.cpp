@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 
 #include "batch/batch_run.h"
 #include "batch/confusion.h"
@@ -14,6 +15,7 @@
 #include "engine/callbacks.h"
 #include "engine/compute.h"
 #include "engine/net.h"
+#include "engine/recognition.h"
 #include "engine/run_checks.h"
 #include "engine/work_state.h"
 #include "files/net_commands.h"
@@ -304,37 +306,23 @@ bool inputPatternsFit(const std::string& file, int width, int height) {
 // ---------------------------------------------------------------- recognition of a list
 void recognizeEach(const std::vector<Pattern>& patterns, bool withOutputs,
                    std::vector<PatternAnswer>& answers) {
+    // Side by side on the engine's threads, each pattern in its own cells, with the window's net
+    // shared: the answers are the bits the patterns one at a time would give, in order.
+    RecognitionResults results;
+    recognisePatterns(netDefinition, net, std::span<const Pattern>(patterns), results);
     answers.assign(patterns.size(), PatternAnswer{});
-    const int modules = netDefinition.numModules;
-    // The patterns pass one at a time through the first record of the input set, which gets its
-    // own pattern back afterwards, as do the other fields the engine's steps use.
-    const ExplorerState keptState = explorerState;
-    const int16_t keptCount = inputSet.count;
-    const Identification keptAnswer = identifications[0];
-    Pattern kept = std::move(inputSet.patterns[0]);
-    explorerState.netInput = INPUT_FILE;
-    inputSet.count = 1;
+    const ModuleStorage& last = net.modules[netDefinition.numModules];
+    const size_t perPlane = static_cast<size_t>(last.cSide) * static_cast<size_t>(last.cSide);
     for (size_t i = 0; i < patterns.size(); ++i) {
-        inputSet.patterns[0] = patterns[i];
-        explorerState.currentPattern = 0;
-        explorerState.currentModule = static_cast<int16_t>(modules);
-        presentPattern();
-        for (int m = 1; m <= modules; ++m)
-            computeModule(m);
         PatternAnswer& answer = answers[i];
-        decide(answer.r);
-        answer.answer = identifications[0];
-        if (withOutputs) {
-            const int planes = net.modules[modules].planes;
-            answer.outputs.resize(static_cast<size_t>(planes));
-            for (int p = 0; p < planes; ++p)
-                answer.outputs[static_cast<size_t>(p)] = cPlane(modules, p)[0];
-        }
+        answer.answer = results.answers[i];
+        answer.r = results.rUsed[i];
+        if (!withOutputs) continue;
+        const float* cells = results.output(static_cast<int>(i));
+        answer.outputs.resize(static_cast<size_t>(last.planes));
+        for (size_t p = 0; p < answer.outputs.size(); ++p)
+            answer.outputs[p] = cells[p * perPlane];  // the first cell of each output plane
     }
-    inputSet.patterns[0] = std::move(kept);
-    inputSet.count = keptCount;
-    identifications[0] = keptAnswer;
-    explorerState = keptState;
 }
 
 // ---------------------------------------------------------------- classes

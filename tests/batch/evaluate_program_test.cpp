@@ -201,6 +201,18 @@ TEST_F(LabelledSet, EvaluateScoresByClassAsCountedByHandInOneFileOrThree) {
         EXPECT_EQ(rows[i + 1].substr(0, start.size()), start);
     }
 
+    // The patterns go side by side on the engine's threads: any number gives the same bytes.
+    const std::string perPattern = filetest::readBytes(dir / "O.CSV");
+    for (const char* threads : {"1", "3"}) {
+        const BatchRun again =
+            runBatch(dir,
+                     {"evaluate", "--net", "N.NET", "--train", "T.PTT", "--input", "ALL.PTT",
+                      "--outputs", "O2.CSV", "--confusion", "C2.CSV"},
+                     std::string("DORV_THREADS=") + threads + " ");
+        EXPECT_EQ(again.out, whole.out) << threads << " threads";
+        EXPECT_EQ(filetest::readBytes(dir / "O2.CSV"), perPattern) << threads << " threads";
+    }
+
     const BatchRun split =
         runBatch(dir, {"evaluate", "--net", "N.NET", "--train", "T.PTT", "--input", "P1.PTT",
                        "--input", "P2.PTT", "--input", "P3.PTT"});
