@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -55,6 +56,8 @@ constexpr int PATTERNS = 10;
 constexpr int INPUT_PATTERNS = 60;
 // 100 outputs: S-masks 5, C-masks 9.
 const Layer OUTPUTS100[] = {{1, 28, 1}, {100, 24, 5}, {100, 13, 9}, {100, 9, 5}, {100, 1, 9}};
+// dorv-batch evaluate's digits: 28 x 28, 100 planes in the first module, 10 outputs.
+const Layer OUTPUTS10[] = {{1, 28, 1}, {100, 24, 5}, {100, 13, 9}, {10, 9, 5}, {10, 1, 9}};
 
 struct Structure {
     const Layer* layers;
@@ -64,6 +67,7 @@ struct Structure {
 };
 const Structure LARGE_NET{LARGE, MODULES, 0, 0.01f};
 const Structure NET100{OUTPUTS100, 2, 16, 0.01f};
+const Structure NET10{OUTPUTS10, 2, 16, 0.01f};
 
 void setLayer(int layer, const Layer& shape) {
     netDefinition.planeNumber[layer] = static_cast<int16_t>(shape.planes);
@@ -401,6 +405,21 @@ void BM_Outputs100Recognition(benchmark::State& state) {
     state.SetLabel(identifications[0] == SEVERAL ? "several" : "decided");
 }
 BENCHMARK(BM_Outputs100Recognition)->Apply(onThreads);
+
+// ---------------------------------------------------------------- evaluate
+// What dorv-batch evaluate does with a set: the 60 input patterns recognised side by side (each
+// in its own cells, the net shared) on the 10-output digit net; patterns/s is the figure.
+void BM_Evaluate10Outputs(benchmark::State& state) {
+    buildNet(NET10);
+    const std::span<const Pattern> patterns(inputSet.patterns.data(), INPUT_PATTERNS);
+    RecognitionResults results;
+    measure(state, static_cast<int>(state.range(0)), INPUT_PATTERNS * patternOperations(NET10),
+            [&] { recognisePatterns(netDefinition, net, patterns, results); });
+    state.counters["patterns/s"] = benchmark::Counter(
+        static_cast<double>(INPUT_PATTERNS) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Evaluate10Outputs)->Apply(onThreads)->UseRealTime();
 
 // ---------------------------------------------------------------- whole file
 // A loop spinning on one more thread while it exists: another program on one core.
