@@ -31,7 +31,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/workmode.h"
 #include "engine/compute.h"
 #include "engine/kernels.h"
 #include "engine/learning.h"
@@ -40,6 +39,7 @@
 #include "engine/random.h"
 #include "engine/recognition.h"
 #include "engine/runs.h"
+#include "engine/work_state.h"
 #include "files/patterns.h"
 
 namespace {

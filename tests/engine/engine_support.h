@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/workmode.h"
 #include "engine/net.h"
 #include "engine/recognition.h"
+#include "engine/work_state.h"
 #include "files/patterns.h"
 
 // One layer of a structure: planes, side, mask.

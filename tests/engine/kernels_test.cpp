@@ -14,7 +14,7 @@
 #include "engine/kernels.h"
 #include "engine/parallel.h"
 #include "engine_support.h"
-#include "platform/input.h"
+#include "support/test_keys.h"
 
 namespace {
 
@@ -348,9 +348,9 @@ TEST_F(ForwardPass, EscapeStopsTheLayerAfterTheCurrentPlane) {
         const std::vector<float>& computed = layer == 0 ? sCells : cCells;
         const size_t plane = cells.size() / 40;
         std::fill(cells.begin(), cells.end(), -3.0f);
-        keyboardPush(27);
+        pushTestKey(27);
         EXPECT_EQ(layer == 0 ? computeSLayer(1) : computeCLayer(1), 1);
-        EXPECT_FALSE(keyboardHit());
+        EXPECT_TRUE(waitingTestKeys().empty());
         EXPECT_TRUE(sameBits(computed.data(), cells.data(), plane)) << "layer " << layer;
         for (size_t i = plane; i < cells.size(); ++i)
             ASSERT_EQ(cells[i], -3.0f) << "layer " << layer << " cell " << i;

@@ -8,7 +8,7 @@
 #include "engine/learning.h"
 #include "engine/random.h"
 #include "engine_support.h"
-#include "platform/input.h"
+#include "support/test_keys.h"
 
 namespace {
 
@@ -42,10 +42,7 @@ protected:
         explorerState.currentPattern = 1;  // planes 2 and 3 belong to pattern 1
         before = net.modules[1].excitatory;
     }
-    void TearDown() override {
-        while (keyboardHit())
-            keyboardRead();
-    }
+    void TearDown() override { waitingTestKeys().clear(); }
     float& sCell(int k, int y, int x) { return sPlane(1, k)[y * 6 + x]; }
     float weightChange(int k, int i) {
         return excitatoryMask(1, k, 0)[i] - before[static_cast<size_t>(k) * 9 + i];
@@ -109,11 +106,11 @@ TEST_F(Learning, NothingIsLearnedWithoutAWinner) {
 TEST_F(Learning, EscapeCancelsWithNoWeightChanged) {
     net.input[9] = 1.0f;
     sCell(2, 0, 0) = 1.0f;
-    keyboardPush('a');
-    keyboardPush(27);
+    pushTestKey('a');
+    pushTestKey(27);
     EXPECT_EQ(learnModule(1), 1);
     EXPECT_EQ(net.modules[1].excitatory, before);
-    EXPECT_FALSE(keyboardHit());
+    EXPECT_TRUE(waitingTestKeys().empty());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "engine/compute.h"
 #include "engine/parallel.h"
 #include "engine_support.h"
-#include "platform/input.h"
+#include "support/test_keys.h"
 
 namespace {
 
@@ -243,9 +243,9 @@ TEST_F(KeptSums, CancelLeavesWhatTheFullRecomputationLeaves) {
         if (countActiveOutputs().count == 1) continue;
         const std::vector<float> sCells = net.modules[2].sCells;
         const std::vector<float> cCells = net.modules[2].cCells;
-        keyboardPush(27);
+        pushTestKey(27);
         const Outcome full = decideWith(fullRecompute, sCells, cCells);
-        keyboardPush(27);
+        pushTestKey(27);
         const Outcome kept = decideWith(computeModule, sCells, cCells);
         EXPECT_EQ(full.result, 0);
         EXPECT_EQ(kept.answer, 55) << "nothing stored";

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
 #include "engine/net.h"
 #include "engine/random.h"
+#include "engine/start_values.h"
 #include "files/patterns.h"
 
 namespace filetest {
@@ -76,7 +76,7 @@ inline std::string patternFile(int width, int height, int count, const std::stri
 // Everything start-up sets before loading, then the default structure with a known seed.
 inline void resetProgramState(uint32_t seed = 1234) {
     seedRandom(seed);
-    setStartValues();
+    setEngineStartValues();
     setDefaultStructure();
 }
 

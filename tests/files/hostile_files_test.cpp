@@ -238,7 +238,7 @@ TEST(HostileFiles, ANetBiggerThanTheMachineIsRefusedBeforeItIsBuilt) {
     // Start-up's reading refuses it before building anything, and start-up then builds the
     // default structure as after any failed definition.
     freeNet(captureNetShape());
-    setStartValues();
+    setEngineStartValues();
     const NetDefinition startValues = netDefinition;
     const Outcome startup = capture((dir / "BIG.NDF").string(), loadStartupNetDefinition);
     EXPECT_EQ(startup.result, 1);

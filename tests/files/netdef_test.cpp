@@ -182,7 +182,7 @@ TEST(NetDefinitionFile, SavesThroughLinksAndIntoPipes) {
 
 TEST(NetDefinitionFile, StartupLoadBuildsTheNetBeforeReadingParameters) {
     seedRandom(99);
-    setStartValues();
+    setEngineStartValues();
     ReadOutcome outcome =
         readText("3 1 12 1 8 10 3 8 8 3 4 6 3 4 4 3 2 2 3 2 1 2 0.02 1 5 2 2 50 500 5000",
                  loadStartupNetDefinition);
@@ -199,7 +199,7 @@ TEST(NetDefinitionFile, StartupLoadBuildsTheNetBeforeReadingParameters) {
 
     // A failure in the parameters leaves no net and the definition start-up had.
     seedRandom(99);
-    setStartValues();
+    setEngineStartValues();
     freeNet(captureNetShape());  // as at start-up: no net yet
     const NetSnapshot before = snapshotNet();
     outcome = readText("3 1 12 1 8 10 3 8 8 3 4 6 3 4 4 3 2 2 3 2 1 2 0.02 1 5 2 2 50 500",

@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-#include "app/workmode.h"
+#include "engine/work_state.h"
 #include "file_support.h"
 #include "files/patterns.h"
 

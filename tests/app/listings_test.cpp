@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/compute.h"
+#include "engine/engine_support.h"
 #include "engine/listings.h"
-#include "engine_support.h"
 #include "support/headless.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/callbacks.h"
+#include "engine/engine_support.h"
 #include "engine/parallel.h"
 #include "engine/random.h"
 #include "engine/runs.h"
-#include "engine_support.h"
 #include "panels/pattern_view.h"
 #include "panels/running_info.h"
 #include "support/headless.h"
