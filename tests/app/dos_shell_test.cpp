@@ -255,7 +255,7 @@ void noteClose() {
 }
 
 TEST_F(DosShell, AProgramPrintingWithoutPauseLeavesTheWindowResponsive) {
-    const Step dialogue[] = {{"$", "timeout 20 yes dorv-yes"}};
+    const Step dialogue[] = {{"$", "timeout 60 yes dorv-yes"}};
     steps = dialogue;
     stepCount = 1;
     passesShowingOutput = 0;
@@ -272,7 +272,8 @@ TEST_F(DosShell, AProgramPrintingWithoutPauseLeavesTheWindowResponsive) {
     EXPECT_GE(closedAtMs, 3000u);
     EXPECT_LE(closedAtMs, 3500u);
     EXPECT_GT(passesShowingOutput, 1000);
-    EXPECT_LT(closedAt - start, std::chrono::seconds(12));
+    // Long before the program ends by itself, even on a slow build (the sanitizers').
+    EXPECT_LT(closedAt - start, std::chrono::seconds(45));
     EXPECT_EQ(ptyChildPid(), 0);
 }
 
