@@ -5,14 +5,15 @@
 # Prints the executions run per target; fails when a target finds a fault (libFuzzer then
 # writes the input as crash-* or leak-* in build/fuzz/findings/).
 #
-#   fuzz/run.sh [SECONDS] [TARGET...]     targets: ptt ndf net startup_ndf ptt_sources sweep_csv
+#   fuzz/run.sh [SECONDS] [TARGET...]     targets: ptt ndf net startup_ndf ptt_sources ptt_import
+#                                         sweep_csv
 #   JOBS=2 fuzz/run.sh 14400 net          four hours, two processes
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(ptt ndf net startup_ndf ptt_sources sweep_csv)
+[ ${#targets[@]} -eq 0 ] && targets=(ptt ndf net startup_ndf ptt_sources ptt_import sweep_csv)
 bin=build/fuzz/fuzz
 findings=build/fuzz/findings
 mkdir -p "$findings"
@@ -31,6 +32,15 @@ seed_corpus() {
       for f in fuzz/seeds/sources/*.p?m; do { printf '\001'; cat "$f"; } > "$corpus/pnm-$(basename "$f")"; done
       for f in fuzz/seeds/sources/*.png; do { printf '\002'; cat "$f"; } > "$corpus/png-$(basename "$f")"; done
       for f in fuzz/seeds/sources/*; do { printf '\003'; cat "$f"; } > "$corpus/any-$(basename "$f")"; done
+      ;;
+    ptt_import)
+      # The first byte chooses the reader (0 IDX, 1 CSV, 2 .npy, 3 gzip); the second splits an
+      # IDX or .npy input into its two files (at 4 times its value).
+      printf '\001\000' > "$corpus/csv-head"
+      { printf '\001\000'; printf '0,0,255,255,0\n1,255,0,0,255\n'; } > "$corpus/small.csv"
+      # Two 2 x 2 images (a 24-byte IDX file) and their two labels.
+      printf '\000\006\000\000\010\003\000\000\000\002\000\000\000\002\000\000\000\002\000\377\377\000\377\000\000\377\000\000\010\001\000\000\000\002\003\007' > "$corpus/idx"
+      { printf '\003\000'; head -c 4096 data/mnist-labels-idx1-ubyte.gz; } > "$corpus/gzip"
       ;;
     sweep_csv)
       # The first byte chooses the sweep: 0 the grid, 1 the random draws.

@@ -138,8 +138,9 @@ static bool readIdxHeader(const std::string& name, const std::string& bytes, int
     return true;
 }
 
-bool readIdxSet(const std::string& name, const std::string& images, const std::string& labelsName,
-                const std::string& labels, std::vector<LabelledImage>& out, std::string& error) {
+static bool appendIdxSet(const std::string& name, const std::string& images,
+                         const std::string& labelsName, const std::string& labels,
+                         std::vector<LabelledImage>& out, std::string& error) {
     std::vector<uint64_t> imageSizes;
     std::vector<uint64_t> labelSizes;
     size_t imageStart = 0;
@@ -228,8 +229,9 @@ static bool rowShape(const std::string& name, size_t pixels, const ImportOptions
     return false;
 }
 
-bool readCsvSet(const std::string& name, const std::string& text, const ImportOptions& options,
-                std::vector<LabelledImage>& out, std::string& error) {
+static bool appendCsvSet(const std::string& name, const std::string& text,
+                         const ImportOptions& options, std::vector<LabelledImage>& out,
+                         std::string& error) {
     size_t start = 0;
     int lineNumber = 0;
     size_t expectedFields = 0;
@@ -425,9 +427,10 @@ static double npyValue(const std::string& bytes, const NpyArray& array, size_t i
                              : static_cast<double>(raw);
 }
 
-bool readNpySet(const std::string& name, const std::string& images, const std::string& labelsName,
-                const std::string& labels, const ImportOptions& options,
-                std::vector<LabelledImage>& out, std::string& error) {
+static bool appendNpySet(const std::string& name, const std::string& images,
+                         const std::string& labelsName, const std::string& labels,
+                         const ImportOptions& options, std::vector<LabelledImage>& out,
+                         std::string& error) {
     NpyArray imageArray;
     NpyArray labelArray;
     if (!parseNpy(name, images, imageArray, error) ||
@@ -526,7 +529,8 @@ static std::vector<std::filesystem::path> sortedEntries(const std::filesystem::p
     return entries;
 }
 
-bool readFolderSet(const std::string& path, std::vector<LabelledImage>& out, std::string& error) {
+static bool appendFolderSet(const std::string& path, std::vector<LabelledImage>& out,
+                            std::string& error) {
     std::error_code failure;
     const std::vector<std::filesystem::path> classes = sortedEntries(path, true, failure);
     if (failure) {
@@ -933,4 +937,37 @@ bool pickPrototypes(const LabelledPatterns& pool, int perClass, uint32_t seed,
         }
     }
     return true;
+}
+
+// ---------------------------------------------------------------- all or nothing
+// The readers above append as they go: a source refused part-way takes back what it had added,
+// so a refused source adds no image.
+template <typename Read>
+static bool allOrNothing(std::vector<LabelledImage>& out, Read read) {
+    const size_t before = out.size();
+    if (read()) return true;
+    out.resize(before);
+    return false;
+}
+
+bool readIdxSet(const std::string& name, const std::string& images, const std::string& labelsName,
+                const std::string& labels, std::vector<LabelledImage>& out, std::string& error) {
+    return allOrNothing(out,
+                        [&] { return appendIdxSet(name, images, labelsName, labels, out, error); });
+}
+
+bool readCsvSet(const std::string& name, const std::string& text, const ImportOptions& options,
+                std::vector<LabelledImage>& out, std::string& error) {
+    return allOrNothing(out, [&] { return appendCsvSet(name, text, options, out, error); });
+}
+
+bool readNpySet(const std::string& name, const std::string& images, const std::string& labelsName,
+                const std::string& labels, const ImportOptions& options,
+                std::vector<LabelledImage>& out, std::string& error) {
+    return allOrNothing(
+        out, [&] { return appendNpySet(name, images, labelsName, labels, options, out, error); });
+}
+
+bool readFolderSet(const std::string& path, std::vector<LabelledImage>& out, std::string& error) {
+    return allOrNothing(out, [&] { return appendFolderSet(path, out, error); });
 }

@@ -48,7 +48,8 @@ struct ImportOptions {
 };
 
 // Source readers: each appends the images of one source with their labels, or returns false
-// with a one-line reason naming the source. `labels` is the second file of IDX and .npy sets.
+// with a one-line reason naming the source (and nothing added). `labels` is the second file of
+// IDX and .npy sets.
 bool readIdxSet(const std::string& name, const std::string& images, const std::string& labelsName,
                 const std::string& labels, std::vector<LabelledImage>& out, std::string& error);
 bool readCsvSet(const std::string& name, const std::string& text, const ImportOptions& options,
