@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "engine/kernels.h"
+#include "engine/parallel.h"
+
 namespace {
 
 CellScratch netScratch;
@@ -63,4 +66,12 @@ void copyCells(const Net& shape, const Cells& from, const Cells& to, int modules
         std::copy_n(from.s[m], shape.modules[m].sCells.size(), to.s[m]);
         std::copy_n(from.c[m], shape.modules[m].cCells.size(), to.c[m]);
     }
+}
+
+std::vector<PatternCells> cellSetsForThreads(const Net& weights) {
+    vectorSetInUse();  // the kernels chosen before the threads call them
+    std::vector<PatternCells> sets(static_cast<size_t>(workerThreads()));
+    for (PatternCells& set : sets)
+        set.shapeFor(weights);
+    return sets;
 }

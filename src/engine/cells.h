@@ -62,6 +62,10 @@ private:
     CellScratch scratch_;
 };
 
+// One cell set of the shape of `weights` for each worker thread, the kernels chosen first: what
+// patterns side by side need before the threads take them.
+std::vector<PatternCells> cellSetsForThreads(const Net& weights);
+
 // Copies the input plane and the S- and C-cells of modules 1 .. `modules` from one cell set to
 // another of the same shape.
 void copyCells(const Net& shape, const Cells& from, const Cells& to, int modules);

@@ -425,11 +425,8 @@ float vCellForSLayerOn(const Net& weights, const Cells& cells, int m, int y, int
 void computePatternsSideBySide(const NetDefinition& definition, const Net& weights,
                                std::span<const Pattern> patterns, int upTo,
                                const std::function<void(int p, const Cells& cells)>& done) {
-    vectorSetInUse();  // the kernels chosen before the threads call them
-    const int threads = workerThreads();
-    std::vector<PatternCells> sets(static_cast<size_t>(threads));
-    for (PatternCells& set : sets)
-        set.shapeFor(weights);
+    std::vector<PatternCells> sets = cellSetsForThreads(weights);
+    const int threads = static_cast<int>(sets.size());
     const PassControl control{false, false, 1};
     auto job = [&](int p) {
         const int thread = std::min(workerIndex(), threads - 1);

@@ -156,11 +156,8 @@ int recognisePatterns(const NetDefinition& definition, const Net& weights,
     results.outputs.assign(static_cast<size_t>(n) * static_cast<size_t>(results.outputCells), 0.0f);
     results.done.assign(static_cast<size_t>(n), 0);
     // One cell set per thread; the threads take whole patterns, so a pattern stays on one.
-    vectorSetInUse();  // the kernels chosen before the threads call them
-    const int threads = workerThreads();
-    std::vector<PatternCells> sets(static_cast<size_t>(threads));
-    for (PatternCells& set : sets)
-        set.shapeFor(weights);
+    std::vector<PatternCells> sets = cellSetsForThreads(weights);
+    const int threads = static_cast<int>(sets.size());
     const PassControl control{false, false, 1};
     std::atomic<bool> stop{false};
     int lastSet = -1;
