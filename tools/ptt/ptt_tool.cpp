@@ -240,6 +240,19 @@ static std::string importOptionConflict(const ImportOptions& import) {
     return "";
 }
 
+// Why import and pick may not write OUT.PTT and its label file: one of them is (or links to) a
+// source, the label file a pattern-file source has beside it, or the other output; empty when
+// they may.
+static std::string labelledOutputsRefused(const std::string& target,
+                                          const std::vector<std::string>& sources) {
+    std::vector<NamedFile> inputs;
+    for (const std::string& source : sources) {
+        inputs.push_back({"SOURCE", source});
+        if (readFileHead(source, 3) == "ptt") inputs.push_back({"SOURCE", labelsBeside(source)});
+    }
+    return refusedOutput(inputs, {{"OUT.PTT", target}, {"OUT.labels", labelsBeside(target)}});
+}
+
 // Writes the pattern file and its label file; a label file only after its patterns.
 static int writeLabelledPatterns(const std::string& target, const LabelledPatterns& set,
                                  std::ostream& out, std::ostream& err) {
@@ -278,10 +291,12 @@ static int importCommand(const std::vector<std::string>& args, std::ostream& out
     }
     const std::string conflict = importOptionConflict(parsed.import);
     if (!conflict.empty()) return usageFailure(err, conflict);
+    const std::vector<std::string> sources(parsed.positional.begin() + 1, parsed.positional.end());
+    const std::string refused = labelledOutputsRefused(parsed.positional[0], sources);
+    if (!refused.empty()) return usageFailure(err, refused);
     std::vector<LabelledImage> images;
     LabelledPatterns set;
     std::string error;
-    const std::vector<std::string> sources(parsed.positional.begin() + 1, parsed.positional.end());
     if (!readLabelledSource(sources, parsed.import, images, error) ||
         !selectAndConvert(images, parsed.import, set, error)) {
         return refuse(err, error);
@@ -341,6 +356,8 @@ static int pickCommand(const std::vector<std::string>& args, std::ostream& out, 
     const std::string conflict = importOptionConflict(parsed.import);
     if (!conflict.empty()) return usageFailure(err, conflict);
     const std::vector<std::string> sources(parsed.positional.begin() + 1, parsed.positional.end());
+    const std::string refused = labelledOutputsRefused(parsed.positional[0], sources);
+    if (!refused.empty()) return usageFailure(err, refused);
     LabelledPatterns pool;
     std::string error;
     bool read = false;

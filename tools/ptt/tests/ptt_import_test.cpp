@@ -362,6 +362,33 @@ TEST(PttImport, LargeSetsGoIntoOneFile) {
     EXPECT_NE(pick.out.find("5 patterns"), std::string::npos) << pick.out;
 }
 
+// import and pick never write over what they read: OUT.PTT or its label file naming a source, the
+// label file beside a pattern-file source, or each other, is bad usage before any work, and the
+// sources stay as they were byte for byte.
+TEST(PttImport, OutputsNamingASourceAreRefused) {
+    Scratch dir;
+    writeBytes(dir.file("s.csv"), "0,0,1,1,0\n1,1,0,0,1\n");
+    ASSERT_EQ(runTool({"import", dir.file("POOL.PTT"), dir.file("s.csv")}).status, 0);
+    const std::string pool = readBytes(dir.file("POOL.PTT"));
+    const std::string poolLabels = readBytes(dir.file("POOL.labels"));
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"pick onto its own pool", {"pick", dir.file("POOL.PTT"), dir.file("POOL.PTT")}},
+        {"pick onto the pool's labels", {"pick", dir.file("POOL.labels"), dir.file("POOL.PTT")}},
+        {"import onto its CSV", {"import", dir.file("s.csv"), dir.file("s.csv")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun run = runTool(c.args);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(readBytes(dir.file("POOL.PTT")), pool);
+        EXPECT_EQ(readBytes(dir.file("POOL.labels")), poolLabels);
+        EXPECT_EQ(readBytes(dir.file("s.csv")), "0,0,1,1,0\n1,1,0,0,1\n");
+    }
+}
+
 // Packed data is unpacked only up to the bound: a small file cannot make a huge allocation.
 TEST(PttImport, UnpackingStopsAtItsBound) {
     std::string bytes = gzipped(std::string(100000, '\0'));
