@@ -1,14 +1,9 @@
 #include "batch/pattern_stream.h"
 
 #include <algorithm>
+#include <span>
 
 #include "files/text_io.h"
-
-namespace {
-
-constexpr unsigned CHECKSUM_MODULUS = 30000;
-
-}  // namespace
 
 PatternStream::~PatternStream() {
     close();
@@ -33,19 +28,18 @@ bool PatternStream::open(const std::string& fileName) {
         reportPatternFileFault(fault, fileName);
         return false;
     };
-    unsigned sum = 0;
+    // The header as the reader judges it, but for the number of patterns, which is not limited.
     uint8_t header[PATTERN_HEADER_BYTES];
-    for (int i = 0; i < PATTERN_HEADER_BYTES; ++i) {
-        const int c = std::fgetc(file_);
-        if (c == EOF) return fail(PATTERN_FILE_CUT_SHORT);
-        header[i] = static_cast<uint8_t>(c);
-        sum += header[i];
-        if (i < 3 && c != "ptt"[i]) return fail(PATTERN_FILE_NOT_PATTERN);
-        if (i == 3 && c > MAX_PATTERN_WIDTH) return fail(PATTERN_FILE_OVERSIZED);
+    const size_t headerRead = std::fread(header, 1, sizeof header, file_);
+    DecodedPatternFile decoded;
+    if (!decodePatternHeader(std::span<const uint8_t>(header, headerRead), decoded) ||
+        decoded.fault == PATTERN_FILE_OVERSIZED) {
+        return fail(decoded.fault);
     }
-    width_ = header[3];
-    height_ = header[4];
-    count_ = header[6] * 256 + header[5];
+    width_ = decoded.width;
+    height_ = decoded.height;
+    count_ = decoded.count;
+    unsigned sum = continuePatternChecksum(0, std::span<const uint8_t>(header), 0);
     // The whole file once, for its length and checksum, before any pattern is used.
     const size_t patternBytesTotal =
         static_cast<size_t>(count_) * static_cast<size_t>(patternBytes(width_, height_));
@@ -54,8 +48,8 @@ bool PatternStream::open(const std::string& fileName) {
     while (left > 0) {
         const size_t want = left < sizeof buffer ? left : sizeof buffer;
         const size_t got = std::fread(buffer, 1, want, file_);
-        for (size_t i = 0; i < got; ++i)
-            sum = (sum + buffer[i]) % CHECKSUM_MODULUS;
+        const size_t offset = PATTERN_HEADER_BYTES + (patternBytesTotal - left);
+        sum = continuePatternChecksum(sum, std::span<const uint8_t>(buffer, got), offset);
         if (got < want) return fail(PATTERN_FILE_CUT_SHORT);
         left -= got;
     }

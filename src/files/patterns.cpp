@@ -59,9 +59,9 @@ void noteFault(DecodedPatternFile& decoded, PatternFileFault fault) {
     if (decoded.fault == PATTERN_FILE_ACCEPTED) decoded.fault = fault;
 }
 
-// Decodes the seven header bytes, checking them in file order as the reader meets them; false
-// when the header is refused or not all there (the fault is then set).
-bool decodeHeader(std::span<const uint8_t> bytes, DecodedPatternFile& decoded) {
+}  // namespace
+
+bool decodePatternHeader(std::span<const uint8_t> bytes, DecodedPatternFile& decoded) {
     for (size_t i = 0; i < 3; ++i) {
         if (i >= bytes.size()) {
             decoded.fault = PATTERN_FILE_CUT_SHORT;
@@ -89,6 +89,8 @@ bool decodeHeader(std::span<const uint8_t> bytes, DecodedPatternFile& decoded) {
     if (decoded.count > MAX_PATTERNS) noteFault(decoded, PATTERN_FILE_TOO_MANY);
     return true;
 }
+
+namespace {
 
 // Replaces the set's patterns by the ones just read.
 void commitPatterns(PatternSet& set, std::vector<Pattern>& patterns) {
@@ -141,17 +143,20 @@ size_t patternFileBytes(int width, int height, int count) {
 }
 
 unsigned patternChecksum(std::span<const uint8_t> bytes) {
-    uint32_t sum = 0;
+    return continuePatternChecksum(0, bytes, 0);
+}
+
+unsigned continuePatternChecksum(unsigned sum, std::span<const uint8_t> bytes, size_t offset) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         sum += bytes[i];
-        if (i >= PATTERN_HEADER_BYTES) sum %= CHECKSUM_MODULUS;
+        if (offset + i >= PATTERN_HEADER_BYTES) sum %= CHECKSUM_MODULUS;
     }
     return sum;
 }
 
 DecodedPatternFile decodePatternFile(std::span<const uint8_t> bytes) {
     DecodedPatternFile decoded;
-    if (!decodeHeader(bytes, decoded)) return decoded;
+    if (!decodePatternHeader(bytes, decoded)) return decoded;
     const size_t bytesEach = static_cast<size_t>(patternBytes(decoded.width, decoded.height));
     size_t offset = PATTERN_HEADER_BYTES;
     for (int p = 0; p < decoded.count; ++p) {

@@ -107,9 +107,17 @@ DecodedPatternFile decodePatternFile(std::span<const uint8_t> bytes);
 // Length of a file of `count` patterns of `width` x `height` cells, checksum included.
 size_t patternFileBytes(int width, int height, int count);
 
+// Decodes the seven header bytes at the start of `bytes`, checking them in file order as the
+// reader meets them; false when the header is refused or not all there (the fault is then set).
+// A count above MAX_PATTERNS is noted as PATTERN_FILE_TOO_MANY and the header still read.
+bool decodePatternHeader(std::span<const uint8_t> bytes, DecodedPatternFile& decoded);
+
 // The checksum of the bytes before it: the header bytes added, then each pattern byte added
 // modulo 30000.
 unsigned patternChecksum(std::span<const uint8_t> bytes);
+// The same continued over `bytes` that stand at `offset` in the file, from the sum of the bytes
+// before them: a file read a piece at a time gets the checksum of the whole.
+unsigned continuePatternChecksum(unsigned sum, std::span<const uint8_t> bytes, size_t offset);
 
 // The complete file image of `patterns`: all of one size (the first pattern's), at most 64 x
 // 255 cells and at most 100 of them; each pattern contributes patternBytes() bytes of its bitmap
