@@ -11,6 +11,7 @@
 
 #include "ptt_grid.h"
 #include "ptt_import.h"
+#include "ptt_test_support.h"
 #include "ptt_tool.h"
 
 namespace {
@@ -26,31 +27,6 @@ struct Scratch {
     ~Scratch() { fs::remove_all(path); }
     std::string file(const std::string& name) const { return (path / name).string(); }
 };
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun runTool(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = runPttTool(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 std::string bigEndian(uint32_t value) {
     return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),

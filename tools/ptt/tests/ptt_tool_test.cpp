@@ -19,6 +19,7 @@
 #include "ptt_files.h"
 #include "ptt_grid.h"
 #include "ptt_output.h"
+#include "ptt_test_support.h"
 #include "ptt_tool.h"
 
 namespace {
@@ -47,30 +48,6 @@ struct ScratchDir {
         return names;
     }
 };
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun runTool(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = runPttTool(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 // The patterns of `set` as text art, read cell by cell in the program's bit layout.
 std::string setAsTextArt(const PatternSet& set) {
