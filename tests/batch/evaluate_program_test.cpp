@@ -61,14 +61,6 @@ void writeLabels(const fs::path& path, const std::vector<int>& classes, size_t f
     filetest::writeBytes(path, text);
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
-
 struct Counts {
     int correct = 0, incorrect = 0, none = 0, several = 0;
 };
