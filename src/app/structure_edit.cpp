@@ -29,20 +29,6 @@ bool structureCellEditable(const NetDefinition& d, int k, int j) {
     return j != STRUCTURE_PLANE_NUMBER;
 }
 
-bool structureCellAt(const NetDefinition& d, int x, int y, StructureCell& cell) {
-    const int pitch = structureRowPitch(d.numModules);
-    for (int k = 0; k < 2 * d.numModules; ++k) {
-        for (int j = 0; j < 3; ++j) {
-            if (!structureCellEditable(d, k, j)) continue;
-            const Rect rect = structureCellRect(k, j, pitch);
-            if (!contains(rect, x, y)) continue;
-            cell = {rect, k, j, pitch};
-            return true;
-        }
-    }
-    return false;
-}
-
 const StructureColumnRule& structureColumnRule(int j) {
     return COLUMN_RULES[j];
 }

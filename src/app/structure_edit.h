@@ -22,8 +22,6 @@ struct StructureCell {
 // True when the editor may change column j of layer k: U0's plane size; every column of an
 // S-layer; plane size and mask size of a C-layer but the last; nothing of the last layer.
 bool structureCellEditable(const NetDefinition& d, int k, int j);
-// The editable cell at (x, y), searched row by row and column by column; false when none.
-bool structureCellAt(const NetDefinition& d, int x, int y, StructureCell& cell);
 
 // The rule of one column: its limits, the value box's position, bounds and prompt.
 struct StructureColumnRule {

@@ -51,7 +51,6 @@ struct Interaction {
     PointerRead click{};  // pointer and buttons of the pass being handled
     HoldRecord hold;      // the held control and cell
     bool leave = false;   // set by an action: the loop ends after this pass
-    int result = 0;       // what the loop's owner reads when it ends (a dialog's answer)
 };
 
 struct ClickRow;

@@ -15,6 +15,23 @@ NetDefinition defaultDefinition() {
     return netDefinition;
 }
 
+// The editor's click rows of the default definition's table, and the cell of the row hit at
+// (x, y) as k * 3 + j, -1 when none is.
+const NetDefinition& shownDefinition() {
+    static const NetDefinition d = defaultDefinition();
+    return d;
+}
+void noAction(Interaction&, const ClickRow&) {}
+int cellAt(int x, int y) {
+    ClickRows rows;
+    appendStructureCellRows(
+        rows, 2, [](int k, int j) { return structureCellEditable(shownDefinition(), k, j); },
+        noAction, 6);
+    const ClickRow* row =
+        findClickRow(rows.data(), static_cast<int>(rows.size()), x, y, MOUSE_LEFT, HoldRecord{});
+    return row == nullptr ? -1 : row->cell;
+}
+
 }  // namespace
 
 TEST(StructureEdit, EditableCells) {
@@ -32,17 +49,16 @@ TEST(StructureEdit, EditableCells) {
     for (const auto& c : cases) {
         EXPECT_EQ(structureCellEditable(d, c.k, c.j), c.editable) << c.k << " " << c.j;
         const Rect r = structureCellRect(c.k, c.j, structureRowPitch(2));
-        StructureCell cell{};
-        const bool hit = structureCellAt(d, (r.x1 + r.x2) / 2, r.y1, cell);
-        EXPECT_EQ(hit, c.editable) << c.k << " " << c.j;
-        if (hit) {
-            EXPECT_TRUE(cell.layer == c.k && cell.column == c.j && cell.pitch == 29);
+        const int hit = cellAt((r.x1 + r.x2) / 2, r.y1);
+        EXPECT_EQ(hit >= 0, c.editable) << c.k << " " << c.j;
+        if (hit >= 0) {
+            EXPECT_EQ(hit, c.k * 3 + c.j);
         }
     }
-    StructureCell cell{};
-    EXPECT_TRUE(structureCellAt(d, 100, 121, cell));  // the corner of US1's plane number
-    EXPECT_FALSE(structureCellAt(d, 99, 121, cell));
-    EXPECT_FALSE(structureCellAt(d, 130, 120, cell));  // between the rows
+    EXPECT_EQ(structureRowPitch(2), 29);
+    EXPECT_EQ(cellAt(100, 121), 1 * 3 + 0);  // the corner of US1's plane number
+    EXPECT_EQ(cellAt(99, 121), -1);
+    EXPECT_EQ(cellAt(130, 120), -1);  // between the rows
 }
 
 TEST(StructureEdit, StepsAndTheirCoupledChanges) {
