@@ -199,7 +199,6 @@ int mouseDriverButtonsNow() {
 }
 
 int mouseDriverTakeWheel() {
-    pumpEvents(false);
     const int notches = mouse.wheel;
     mouse.wheel = 0;
     return notches;

@@ -36,8 +36,8 @@ MousePresses mouseDriverTakePresses();
 // The buttons held as of the last pump, without pumping (for a check between two pumps that
 // must not cost a poll of the virtual clock).
 int mouseDriverButtonsNow();
-// The wheel notches turned since last asked (positive away from the user); the count starts
-// again at 0.
+// The wheel notches turned since last asked (positive away from the user), as of the last pump
+// (no pump of its own: a loop's pointer read pumps); the count starts again at 0.
 int mouseDriverTakeWheel();
 // Moves the cursor (and warps the real pointer), clamped to the range.
 void mouseDriverSetPosition(int x, int y);

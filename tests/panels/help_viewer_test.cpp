@@ -165,6 +165,31 @@ TEST_F(HelpViewer, PagingStopsAtTheFirstAndLastPages) {
     }
 }
 
+// The keys and the wheel page as the buttons do: PgDn, Down and a notch towards the user the next
+// page, PgUp, Up and a notch away the previous one, each stopping at the ends; Escape leaves; a
+// key the viewer has no use for does nothing.
+TEST_F(HelpViewer, KeysAndTheWheelPageToo) {
+    const struct {
+        const char* input;
+        int top;
+    } cases[] = {
+        {"ext 81\n", 17},
+        {"ext 81\next 81\next 81\n", 34},
+        {"ext 80\next 73\n", 0},
+        {"ext 81\next 81\next 72\n", 17},
+        {"wheel -2\n", 34},
+        {"wheel -1\nwait 10\nwheel 1\n", 0},
+        {"type x\nkey 13\next 59\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        wrapLines(40);
+        const std::string script = std::string("wait 30\n") + c.input + "wait 30\nkey 27\n";
+        EXPECT_FALSE(runScripted(script, showHelp)) << "Escape did not close the viewer";
+        EXPECT_EQ(helpTopLine, c.top);
+    }
+}
+
 TEST_F(HelpViewer, ScreenAndSettingsComeBackAndThePageIsKept) {
     wrapLines(40);
     setColour(LIGHTRED);
